@@ -1,0 +1,218 @@
+#include "app/driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "app/frame_renderer.h"
+#include "app/screenshot.h"
+#include "engine/render/capture.h"
+#include "engine/action/action_manager.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/core/log.h"
+#include "engine/core/main_queue.h"
+#include "engine/net/net.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene.h"
+#include "engine/stage.h"
+#include "engine/storage/files.h"
+#include "engine/storage/settings_store.h"
+
+namespace bv {
+
+using engine::Node;
+using engine::Stage;
+using engine::Vec2;
+
+Driver::Driver(AppHandlers app) : app_(std::move(app)) {}
+
+Driver::~Driver() { shutdown(); }
+
+bool Driver::launch(const HostOptions& options) {
+    shutdown();
+    headless_ = options.headless;
+    Stage& stage = Stage::instance();
+    stage.reset();
+    engine::resetMissingReports();
+    engine::AudioEngine::instance().reset();
+    engine::TextureCache::instance().removeAllTextures();
+    auto& files = engine::Files::instance();
+    files.resetForTests();
+    files.setRootPath(options.assets);
+    files.setWritablePath(options.writable);
+    engine::SettingsStore::instance().open(files.getWritablePath() + "settings.db");
+    stage.setFrameSize(options.width, options.height);
+    // Headless frames run far ahead of the wall clock: wait a little for a
+    // transfer in flight so that a prompt local server answers at the same game
+    // time in every run. The window never blocks.
+    const double wait = headless_ ? 0.05 : 0.0;
+    pollerId_ = stage.addPoller([wait] { engine::net::poll(wait); });
+    // Headless frames are drawn only for a capture; the window draws every frame
+    // itself and hands it to the capture service.
+    if (headless_) {
+        stage.setDrawer([] { return engine::ScreenCapture::instance().captureRequested(); },
+                        [] {
+                            engine::ScreenCapture::instance().onFrameDrawn(FrameRenderer::instance().drawStage());
+                            // Deterministic: the completion runs in the next frame's queue drain.
+                            engine::ScreenCapture::instance().waitUntilIdle(5.0);
+                        });
+    }
+    if (app_.launched) app_.launched();
+    return true;
+}
+
+void Driver::shutdown() {
+    Stage& stage = Stage::instance();
+    if (pollerId_) stage.removePoller(pollerId_);
+    pollerId_ = 0;
+    stage.reset();
+    engine::ScreenCapture::instance().reset();
+    engine::MainThreadQueue::instance().drain();
+    engine::AutoreleasePool::instance().drain();
+}
+
+void Driver::stepFrame() { Stage::instance().step(); }
+
+void Driver::advance(double seconds) {
+    const double interval = Stage::instance().getAnimationInterval();
+    const long frames = std::lround(seconds / interval);
+    for (long i = 0; i < frames && !ended(); ++i) stepFrame();
+}
+
+bool Driver::advanceUntil(const std::function<bool()>& pred, double timeoutSeconds) {
+    const double interval = Stage::instance().getAnimationInterval();
+    const long frames = std::lround(timeoutSeconds / interval);
+    if (pred()) return true;
+    for (long i = 0; i < frames && !ended(); ++i) {
+        stepFrame();
+        if (pred()) return true;
+    }
+    return false;
+}
+
+double Driver::time() const { return Stage::instance().getTime(); }
+
+bool Driver::ended() const { return Stage::instance().hasEnded(); }
+
+namespace {
+
+// Every node in draw order (children below 0, the node, the others).
+void drawOrder(Node* n, std::vector<Node*>& out) {
+    const auto& kids = n->getChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) drawOrder(kids[i], out);
+    out.push_back(n);
+    for (; i < kids.size(); ++i) drawOrder(kids[i], out);
+}
+
+}  // namespace
+
+Node* Driver::findNode(const std::string& path) const {
+    Node* scene = Stage::instance().getRunningScene();
+    if (!scene || path.empty()) return nullptr;
+    std::string first = path.substr(0, path.find('/'));
+    std::string rest = path.size() > first.size() ? path.substr(first.size() + 1) : "";
+    std::vector<Node*> nodes;
+    drawOrder(scene, nodes);
+    // Top-most first; global z-order first of all, as drawing does.
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](Node* a, Node* b) { return a->getGlobalZOrder() < b->getGlobalZOrder(); });
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if ((*it)->getName() != first) continue;
+        if (rest.empty()) return *it;
+        if (Node* n = (*it)->getChildByPath(rest)) return n;
+    }
+    return nullptr;
+}
+
+Vec2 Driver::worldCentre(const Node* node) {
+    engine::Size s = node->getContentSize();
+    engine::Rect r = node->getNodeToWorldTransform().applyRect({0, 0, s.width, s.height});
+    return {r.midX(), r.midY()};
+}
+
+Vec2 Driver::resolvePoint(const std::string& spec, bool& ok) const {
+    ok = false;
+    if (!spec.empty() && spec[0] == '@') {
+        Node* n = findNode(spec.substr(1));
+        if (!n) return {};
+        ok = true;
+        return worldCentre(n);
+    }
+    std::istringstream in(spec);
+    float x, y;
+    if (!(in >> x >> y)) return {};
+    std::string extra;
+    if (in >> extra) return {};
+    ok = std::isfinite(x) && std::isfinite(y);
+    return {x, y};
+}
+
+void Driver::down(int id, Vec2 p) { Stage::instance().queueTouchBegan(id, p); }
+void Driver::move(int id, Vec2 p) { Stage::instance().queueTouchMoved(id, p); }
+void Driver::up(int id, Vec2 p) { Stage::instance().queueTouchEnded(id, p); }
+void Driver::cancel(int id, Vec2 p) { Stage::instance().queueTouchCancelled(id, p); }
+
+void Driver::tap(Vec2 p) {
+    down(0, p);
+    stepFrame();
+    up(0, p);
+    stepFrame();
+}
+
+void Driver::drag(Vec2 from, Vec2 to, double seconds) {
+    const double interval = Stage::instance().getAnimationInterval();
+    const long steps = std::max(1L, std::lround(seconds / interval));
+    down(0, from);
+    stepFrame();
+    for (long i = 1; i <= steps; ++i) {
+        float f = static_cast<float>(i) / static_cast<float>(steps);
+        move(0, from + (to - from) * f);
+        stepFrame();
+    }
+    up(0, to);
+    stepFrame();
+}
+
+void Driver::keyBack() {
+    Stage::instance().queueKey(engine::KeyCode::Back, true);
+    stepFrame();
+    Stage::instance().queueKey(engine::KeyCode::Back, false);
+    stepFrame();
+}
+
+void Driver::background() {
+    if (app_.enteredBackground) app_.enteredBackground();
+}
+
+void Driver::foreground() {
+    if (app_.enteredForeground) app_.enteredForeground();
+}
+
+bool Driver::screenshot(const std::string& path) { return !path.empty() && saveScreenshot(path); }
+
+namespace {
+void dumpNode(const Node* n, int depth, std::ostringstream& out) {
+    out << std::string(static_cast<size_t>(depth) * 2, ' ') << n->typeName();
+    if (!n->getName().empty()) out << " \"" << n->getName() << "\"";
+    Vec2 p = n->getPosition();
+    engine::Size s = n->getContentSize();
+    out << " pos=(" << p.x << "," << p.y << ") size=(" << s.width << "," << s.height << ")";
+    if (n->getScaleX() != 1 || n->getScaleY() != 1) out << " scale=(" << n->getScaleX() << "," << n->getScaleY() << ")";
+    if (!n->isVisible()) out << " hidden";
+    if (n->getOpacity() != 255) out << " opacity=" << static_cast<int>(n->getOpacity());
+    out << " z=" << n->getLocalZOrder();
+    if (n->getGlobalZOrder() != 0) out << " gz=" << n->getGlobalZOrder();
+    out << "\n";
+    for (const Node* c : n->getChildren()) dumpNode(c, depth + 1, out);
+}
+}  // namespace
+
+std::string Driver::dump() const {
+    std::ostringstream out;
+    if (Node* scene = Stage::instance().getRunningScene()) dumpNode(scene, 0, out);
+    return out.str();
+}
+
+}  // namespace bv

@@ -1,0 +1,85 @@
+#pragma once
+// Drives the game in simulated time: launch, advance frames, touches and keys,
+// node lookup by name, screenshots. The headless host, the script runner and
+// the in-process test harness are all built on it.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/geometry.h"
+
+namespace engine {
+class Node;
+}
+
+namespace bv {
+
+struct HostOptions {
+    std::string assets;      // the asset pack's root
+    std::string writable;    // settings store and downloads
+    std::string feedServer;  // promotion server address ("" = the build's)
+    bool headless = true;
+    int width = 960, height = 640;  // frame size in pixels
+};
+
+// What a host does at launch and when the application goes to the background
+// and back (the game's start-up handlers).
+struct AppHandlers {
+    std::function<void()> launched;
+    std::function<void()> enteredBackground;
+    std::function<void()> enteredForeground;
+};
+
+class Driver {
+public:
+    explicit Driver(AppHandlers app);
+    ~Driver();
+
+    // Resets the engine, sets up files, the settings store and audio, then runs
+    // the launch handler. False (with a log line) if the set-up fails.
+    bool launch(const HostOptions& options);
+    // Ends every scene and releases what launch set up.
+    void shutdown();
+
+    // One frame of game time.
+    void stepFrame();
+    // Advances whole frames covering `seconds` of game time.
+    void advance(double seconds);
+    // Advances until pred() holds (checked after each frame) or timeout seconds pass.
+    bool advanceUntil(const std::function<bool()>& pred, double timeoutSeconds);
+    double time() const;
+
+    // A point: "X Y" in design coordinates, or "@PATH" for the centre of a node's
+    // world bounding box (see findNode). ok is false if it cannot be resolved.
+    engine::Vec2 resolvePoint(const std::string& spec, bool& ok) const;
+    // A node of the running scene by name or slash path, searched depth first,
+    // top-most drawn first.
+    engine::Node* findNode(const std::string& path) const;
+    // The centre of a node's bounding box in world coordinates.
+    static engine::Vec2 worldCentre(const engine::Node* node);
+
+    void down(int id, engine::Vec2 p);
+    void move(int id, engine::Vec2 p);
+    void up(int id, engine::Vec2 p);
+    void cancel(int id, engine::Vec2 p);
+    // Down, one frame, up, one frame.
+    void tap(engine::Vec2 p);
+    // Down at from, a straight line to `to` over seconds one step a frame, up at to.
+    void drag(engine::Vec2 from, engine::Vec2 to, double seconds = 0.5);
+    void keyBack();
+    void background();
+    void foreground();
+    // Draws the current frame to a PNG file at path.
+    bool screenshot(const std::string& path);
+    // The running scene's node tree as indented text.
+    std::string dump() const;
+
+    bool ended() const;
+
+private:
+    AppHandlers app_;
+    int pollerId_ = 0;
+    bool headless_ = true;
+};
+
+}  // namespace bv

@@ -1,0 +1,28 @@
+#include "app/frame_renderer.h"
+
+#include "engine/scene/scene.h"
+#include "engine/stage.h"
+
+namespace bv {
+
+FrameRenderer& FrameRenderer::instance() {
+    static FrameRenderer r;
+    return r;
+}
+
+const engine::Framebuffer& FrameRenderer::drawStage() {
+    engine::Stage& stage = engine::Stage::instance();
+    engine::Size px = stage.getFrameSize();
+    if (fb_.width() != static_cast<int>(px.width) || fb_.height() != static_cast<int>(px.height))
+        fb_.resize(static_cast<int>(px.width), static_cast<int>(px.height));
+    renderer_.setDesignSize(stage.getDesignResolution());
+    renderer_.render(stage.getSceneToDraw(), fb_);
+    if (float a = stage.getFadeAlpha(); a > 0) {
+        engine::Color3B c = stage.getFadeColor();
+        renderer_.fillScreen(fb_, {c.r, c.g, c.b, 255}, a);
+    }
+    if (overlay_) overlay_(fb_);
+    return fb_;
+}
+
+}  // namespace bv

@@ -1,0 +1,75 @@
+#include "app/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/game_app.h"
+#include "app/script.h"
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+
+namespace bv {
+
+namespace {
+constexpr double kDefaultDemoSeconds = 10;
+constexpr size_t kMaxScriptBytes = 1 << 20;
+}  // namespace
+
+int runHeadless(const ProgramOptions& options) {
+    std::vector<ScriptCommand> commands;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in) {
+            fprintf(stderr, "brightvale: cannot read script %s\n", options.script.c_str());
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (text.str().size() > kMaxScriptBytes) {
+            fprintf(stderr, "brightvale: script %s is too large\n", options.script.c_str());
+            return 2;
+        }
+        std::string error;
+        if (!parseScript(text.str(), commands, error)) {
+            engine::log("script %s: %s", options.script.c_str(), error.c_str());
+            fprintf(stderr, "brightvale: script %s: %s\n", options.script.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    std::unique_ptr<engine::trace::FileRecorder> trace;
+    if (!options.trace.empty()) {
+        trace = std::make_unique<engine::trace::FileRecorder>(options.trace);
+        if (!trace->ok()) {
+            fprintf(stderr, "brightvale: cannot write trace %s\n", options.trace.c_str());
+            return 1;
+        }
+        engine::trace::addRecorder(trace.get());
+    }
+    if (options.seed >= 0) srand48(options.seed);
+
+    Driver driver(gameHandlers());
+    HostOptions host = options.host;
+    host.headless = true;
+    int status = 0;
+    if (!driver.launch(host)) {
+        status = 1;
+    } else {
+        std::string error;
+        ScriptRunner runner(driver, options.shots);
+        if (!runner.run(commands, error)) {
+            engine::log("script %s: %s", options.script.c_str(), error.c_str());
+            fprintf(stderr, "brightvale: script %s: %s\n", options.script.c_str(), error.c_str());
+            status = 2;
+        }
+        double extra = options.seconds >= 0 ? options.seconds : (commands.empty() ? kDefaultDemoSeconds : 0);
+        if (status == 0) driver.advance(extra);
+    }
+    driver.shutdown();
+    if (trace) engine::trace::removeRecorder(trace.get());
+    return status;
+}
+
+}  // namespace bv

@@ -1,0 +1,72 @@
+#include "app/options.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace bv {
+
+std::string usage() {
+    return "usage: brightvale [--headless] [--script FILE] [--trace FILE] [--writable DIR]\n"
+           "                  [--assets DIR] [--seconds S] [--feed-server URL] [--shots DIR]\n"
+           "                  [--seed N] [--size WxH]\n";
+}
+
+std::string defaultWritableFolder() {
+    if (const char* x = getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/brightvale";
+    if (const char* h = getenv("HOME"); h && *h) return std::string(h) + "/.local/share/brightvale";
+    return "brightvale-data";
+}
+
+bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std::string& error) {
+#ifdef BV_DEFAULT_ASSETS
+    out.host.assets = BV_DEFAULT_ASSETS;
+#endif
+    if (const char* a = getenv("BV_ASSETS"); a && *a) out.host.assets = a;
+    out.host.writable = defaultWritableFolder();
+    out.host.headless = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& dst) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            dst = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") out.host.headless = true;
+        else if (a == "--help" || a == "-h") out.help = true;
+        else if (a == "--script") { if (!value(out.script)) return false; }
+        else if (a == "--trace") { if (!value(out.trace)) return false; }
+        else if (a == "--writable") { if (!value(out.host.writable)) return false; }
+        else if (a == "--assets") { if (!value(out.host.assets)) return false; }
+        else if (a == "--feed-server") { if (!value(out.host.feedServer)) return false; }
+        else if (a == "--shots") { if (!value(out.shots)) return false; }
+        else if (a == "--seconds" || a == "--seed") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            double d = strtod(v.c_str(), &end);
+            if (v.empty() || *end || !std::isfinite(d) || d < 0) {
+                error = a + " needs a non-negative number";
+                return false;
+            }
+            if (a == "--seconds") out.seconds = d; else out.seed = static_cast<long>(d);
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            int w = 0, h = 0;
+            if (sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
+                error = "--size needs WxH";
+                return false;
+            }
+            out.host.width = w;
+            out.host.height = h;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace bv

@@ -1,0 +1,27 @@
+#pragma once
+// Command-line options of the brightvale program.
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+
+namespace bv {
+
+struct ProgramOptions {
+    HostOptions host;
+    std::string script;
+    std::string trace;
+    std::string shots;
+    double seconds = -1;   // extra game time after the script; -1 = none given
+    long seed = -1;        // srand48 seed for test runs; -1 = leave unseeded
+    bool help = false;
+};
+
+// Parses argv; on an error returns false and sets error.
+bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std::string& error);
+// The usage text.
+std::string usage();
+// The default writable folder: $XDG_DATA_HOME/brightvale or ~/.local/share/brightvale.
+std::string defaultWritableFolder();
+
+}  // namespace bv

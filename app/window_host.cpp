@@ -1,0 +1,181 @@
+#include "app/window_host.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/frame_renderer.h"
+#include "app/game_app.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/core/log.h"
+#include "engine/render/capture.h"
+#include "engine/stage.h"
+
+namespace bv {
+
+namespace {
+
+constexpr int kMouseTouchId = 0;
+constexpr int kFingerTouchBase = 100;
+constexpr int kMaxCatchUpFrames = 4;
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texW = 0, texH = 0;
+    ~Window() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+void present(Window& w, const engine::Framebuffer& fb) {
+    if (fb.empty()) return;
+    if (!w.texture || w.texW != fb.width() || w.texH != fb.height()) {
+        if (w.texture) SDL_DestroyTexture(w.texture);
+        // RGBA bytes in memory order are ABGR8888 on a little-endian machine.
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                      fb.width(), fb.height());
+        w.texW = fb.width();
+        w.texH = fb.height();
+    }
+    SDL_UpdateTexture(w.texture, nullptr, fb.data(), fb.width() * 4);
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    SDL_RenderPresent(w.renderer);
+}
+
+}  // namespace
+
+int runWindow(const ProgramOptions& options) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        fprintf(stderr, "brightvale: no display could be opened (%s); run with --headless to play without one\n",
+                SDL_GetError());
+        return 1;
+    }
+    Window w;
+    w.window = SDL_CreateWindow("Brightvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.host.width,
+                                options.host.height, SDL_WINDOW_RESIZABLE);
+    if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (w.window && !w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w.window || !w.renderer) {
+        fprintf(stderr, "brightvale: no window could be opened (%s); run with --headless to play without one\n",
+                SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+
+    Driver driver(gameHandlers());
+    HostOptions host = options.host;
+    host.headless = false;
+    if (!driver.launch(host)) {
+        SDL_Quit();
+        return 1;
+    }
+    // Audio after launch: the launch resets the engine to its silent backend.
+    if (auto mixer = engine::SdlMixerBackend::open()) engine::AudioEngine::instance().setBackend(std::move(mixer));
+
+    engine::Stage& stage = engine::Stage::instance();
+    bool quit = false;
+    stage.setEndHandler([&quit] { quit = true; });
+    stage.setDrawer([] { return true; },
+                    [] {
+                        const engine::Framebuffer& fb = FrameRenderer::instance().drawStage();
+                        auto& capture = engine::ScreenCapture::instance();
+                        if (capture.captureRequested()) capture.onFrameDrawn(fb);
+                    });
+
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const double interval = stage.getAnimationInterval();
+    Uint64 last = SDL_GetPerformanceCounter();
+    double owed = 0;
+    bool mouseDown = false;
+    bool inBackground = false;
+    while (!quit && !stage.hasEnded()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: quit = true; break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                        mouseDown = true;
+                        stage.queueTouchBegan(kMouseTouchId, stage.pixelToDesign(e.button.x, e.button.y));
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
+                        stage.queueTouchMoved(kMouseTouchId, stage.pixelToDesign(e.motion.x, e.motion.y));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
+                        mouseDown = false;
+                        stage.queueTouchEnded(kMouseTouchId, stage.pixelToDesign(e.button.x, e.button.y));
+                    }
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    engine::Size px = stage.getFrameSize();
+                    engine::Vec2 p = stage.pixelToDesign(e.tfinger.x * px.width, e.tfinger.y * px.height);
+                    int id = kFingerTouchBase + static_cast<int>(e.tfinger.fingerId % 1000);
+                    if (e.type == SDL_FINGERDOWN) stage.queueTouchBegan(id, p);
+                    else if (e.type == SDL_FINGERMOTION) stage.queueTouchMoved(id, p);
+                    else stage.queueTouchEnded(id, p);
+                    break;
+                }
+                case SDL_KEYDOWN:
+                case SDL_KEYUP: {
+                    SDL_Keycode k = e.key.keysym.sym;
+                    engine::KeyCode code = k == SDLK_ESCAPE || k == SDLK_AC_BACK ? engine::KeyCode::Back
+                                           : k == SDLK_BACKSPACE                 ? engine::KeyCode::Backspace
+                                                                                 : engine::KeyCode::None;
+                    if (code != engine::KeyCode::None && !e.key.repeat) stage.queueKey(code, e.type == SDL_KEYDOWN);
+                    break;
+                }
+                case SDL_WINDOWEVENT:
+                    switch (e.window.event) {
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            stage.setFrameSize(e.window.data1, e.window.data2);
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                            if (!inBackground) {
+                                inBackground = true;
+                                driver.background();
+                            }
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        case SDL_WINDOWEVENT_RESTORED:
+                            if (inBackground) {
+                                inBackground = false;
+                                driver.foreground();
+                            }
+                            break;
+                    }
+                    break;
+            }
+        }
+        Uint64 now = SDL_GetPerformanceCounter();
+        owed += static_cast<double>(now - last) / static_cast<double>(freq);
+        last = now;
+        int steps = 0;
+        while (owed >= interval && steps < kMaxCatchUpFrames) {
+            driver.stepFrame();
+            owed -= interval;
+            ++steps;
+        }
+        if (owed > interval * kMaxCatchUpFrames) owed = 0;  // far behind (a debugger stop): do not race
+        if (steps > 0 || !stage.isAnimating()) present(w, FrameRenderer::instance().drawStage());
+        SDL_Delay(steps > 0 ? 1 : 4);
+    }
+    driver.shutdown();
+    engine::AudioEngine::instance().setBackend(nullptr);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace bv

@@ -1,0 +1,39 @@
+#pragma once
+// The audio backend of the window host, on SDL2_mixer.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/audio/audio_engine.h"
+
+struct Mix_Chunk;
+struct _Mix_Music;
+
+namespace engine {
+
+class SdlMixerBackend : public AudioBackend {
+public:
+    // Opens the audio device; null (logged) if there is none.
+    static std::unique_ptr<SdlMixerBackend> open();
+    ~SdlMixerBackend() override;
+
+    bool playMusic(const std::string& path, bool loop) override;
+    void stopMusic() override;
+    void setMusicVolume(float volume) override;
+    bool playEffect(unsigned id, const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+
+private:
+    SdlMixerBackend() = default;
+    Mix_Chunk* chunk(const std::string& path);
+    bool failedOnce(const std::string& path, const char* what);
+
+    _Mix_Music* music_ = nullptr;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<int, unsigned> channelIds_;  // channel -> effect id playing on it
+    std::set<std::string> failed_;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "engine/core/main_queue.h"
+
+namespace engine {
+
+MainThreadQueue& MainThreadQueue::instance() {
+    static MainThreadQueue q;
+    return q;
+}
+
+void MainThreadQueue::post(std::function<void()> task) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_.push_back(std::move(task));
+}
+
+void MainThreadQueue::drain() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batch.swap(tasks_);
+    }
+    for (auto& t : batch) t();
+}
+
+size_t MainThreadQueue::pending() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return tasks_.size();
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#include "engine/core/ref.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+Ref::~Ref() {
+    if (weak_) {
+        weak_->object = nullptr;
+        if (weak_->weakCount == 0) delete weak_;
+    }
+}
+
+void Ref::release() {
+    assert(refCount_ > 0);
+    if (--refCount_ == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::instance().add(this);
+    return this;
+}
+
+WeakBlock* Ref::weakBlock() {
+    if (!weak_) {
+        weak_ = new WeakBlock;
+        weak_->object = this;
+    }
+    return weak_;
+}
+
+AutoreleasePool& AutoreleasePool::instance() {
+    static AutoreleasePool pool;
+    return pool;
+}
+
+void AutoreleasePool::drain() {
+    draining_.swap(objects_);
+    for (Ref* r : draining_) r->release();
+    draining_.clear();
+}
+
+bool AutoreleasePool::contains(const Ref* r) const {
+    return std::find(objects_.begin(), objects_.end(), r) != objects_.end();
+}
+
+}  // namespace engine

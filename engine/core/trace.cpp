@@ -1,0 +1,118 @@
+#include "engine/core/trace.h"
+
+#include <jansson.h>
+
+#include <algorithm>
+#include <cinttypes>
+
+namespace engine::trace {
+namespace {
+
+std::vector<Recorder*>& recorders() {
+    static std::vector<Recorder*> list;
+    return list;
+}
+double g_time = 0;
+int64_t g_frame = 0;
+
+std::string dumpJson(json_t* v) {
+    std::string out;
+    if (char* s = json_dumps(v, JSON_ENCODE_ANY | JSON_COMPACT)) {
+        out = s;
+        free(s);
+    }
+    json_decref(v);
+    return out;
+}
+
+}  // namespace
+
+std::string Value::toString() const {
+    switch (kind_) {
+        case Kind::Bool: return i_ ? "true" : "false";
+        case Kind::Int: return std::to_string(i_);
+        case Kind::Real: return toJson();
+        case Kind::Text: return s_;
+    }
+    return {};
+}
+
+std::string Value::toJson() const {
+    switch (kind_) {
+        case Kind::Bool: return i_ ? "true" : "false";
+        case Kind::Int: return std::to_string(i_);
+        case Kind::Real: {
+            char buf[64];
+            snprintf(buf, sizeof buf, "%.6g", r_);
+            return buf;
+        }
+        case Kind::Text: return dumpJson(json_stringn(s_.data(), s_.size()));
+    }
+    return "null";
+}
+
+const Value* Event::get(const std::string& key) const {
+    for (const auto& [k, v] : fields)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+std::string Event::str(const std::string& key) const {
+    const Value* v = get(key);
+    return v ? v->toString() : std::string();
+}
+
+std::string Event::toJson() const {
+    char head[96];
+    snprintf(head, sizeof head, "{\"t\":%.3f,\"frame\":%" PRId64 ",\"ev\":", t, frame);
+    std::string line = head;
+    line += Value(ev).toJson();
+    for (const auto& [k, v] : fields) {
+        line += ',';
+        line += Value(k).toJson();
+        line += ':';
+        line += v.toJson();
+    }
+    line += '}';
+    return line;
+}
+
+FileRecorder::FileRecorder(const std::string& path) : file_(fopen(path.c_str(), "w")) {}
+
+FileRecorder::~FileRecorder() {
+    if (file_) fclose(file_);
+}
+
+void FileRecorder::onEvent(const Event& e) {
+    if (!file_) return;
+    std::string line = e.toJson();
+    line += '\n';
+    fwrite(line.data(), 1, line.size(), file_);
+    fflush(file_);
+}
+
+void addRecorder(Recorder* r) { recorders().push_back(r); }
+
+void removeRecorder(Recorder* r) {
+    auto& list = recorders();
+    list.erase(std::remove(list.begin(), list.end(), r), list.end());
+}
+
+void setClock(double seconds, int64_t frame) {
+    g_time = seconds;
+    g_frame = frame;
+}
+
+double now() { return g_time; }
+int64_t currentFrame() { return g_frame; }
+
+void emit(const std::string& ev, std::vector<Field> fields) {
+    auto& list = recorders();
+    if (list.empty()) return;
+    Event e{g_time, g_frame, ev, std::move(fields)};
+    // A recorder may remove itself while being told; iterate over a copy.
+    auto copy = list;
+    for (Recorder* r : copy) r->onEvent(e);
+}
+
+}  // namespace engine::trace

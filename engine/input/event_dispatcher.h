@@ -1,0 +1,56 @@
+#pragma once
+// Routes input to listeners.
+//
+// Order: fixed priorities below 0 (lowest first), then scene-graph listeners
+// (the top-most drawn node first), then fixed priorities above 0. A scene-graph
+// listener takes part only while its node is in the running scene.
+#include <vector>
+
+#include "engine/input/events.h"
+
+namespace engine {
+
+class EventDispatcher {
+public:
+    static EventDispatcher& instance();
+
+    // Registers listener for node's lifetime; ordered by where node is drawn.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Registers with a fixed priority (not 0). If owner is given, the listener
+    // is dropped when owner is destroyed, so it never outlives its handlers.
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority, Node* owner = nullptr);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node);
+    // Removes every listener (safe during dispatch: nothing further is delivered).
+    void removeAllEventListeners();
+    size_t listenerCount() const;
+
+    // While disabled (a scene fade is running) nothing is delivered.
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+
+    enum class TouchPhase { Began, Moved, Ended, Cancelled };
+    // Delivers one touch event; the touch object must live until it ends.
+    void dispatchTouch(TouchPhase phase, Touch* touch);
+    void dispatchKey(KeyCode code, bool pressed);
+    void dispatchAcceleration(const Acceleration& a);
+
+    // The root whose drawing order decides scene-graph priority (the running scene).
+    void setSceneRoot(Node* root) { root_ = root; }
+
+    // Internal: Node's destructor calls this.
+    void removeListenersForNode(Node* node);
+
+private:
+    std::vector<EventListener*> ordered(EventListener::Type type);
+    void add(EventListener* l);
+    void purge();
+
+    std::vector<RefPtr<EventListener>> listeners_;
+    bool enabled_ = true;
+    int dispatching_ = 0;
+    Node* root_ = nullptr;
+    uint64_t nextOrder_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+#include "engine/render/capture.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/core/main_queue.h"
+#include "engine/core/trace.h"
+#include "engine/render/framebuffer.h"
+#include "engine/render/image.h"
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
+#include "engine/storage/files.h"
+
+namespace engine {
+namespace {
+
+// A capture names a file in the writable folder, never a path out of it.
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// PNG stores straight alpha; the frame is premultiplied (and normally opaque).
+void unpremultiply(std::vector<uint8_t>& px) {
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+        const unsigned a = px[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c) px[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (px[i + c] * 255u + a / 2) / a));
+    }
+}
+
+bool writePng(const std::string& path, Image image, std::string& error) {
+    unpremultiply(image.pixels);
+    // Written beside the target and renamed into place, so a reader never sees
+    // half a file and a failed write leaves the previous capture intact.
+    const std::string part = path + ".part";
+    if (!encodePngFile(part, image, error)) return false;
+    if (rename(part.c_str(), path.c_str()) != 0) {
+        error = "cannot move " + part + " into place: " + strerror(errno);
+        remove(part.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ScreenCapture& ScreenCapture::instance() {
+    static ScreenCapture capture;
+    return capture;
+}
+
+ScreenCapture::ScreenCapture() {
+    // The queue must outlive this object: completions are posted to it until the worker stops.
+    MainThreadQueue::instance();
+}
+
+ScreenCapture::~ScreenCapture() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void ScreenCapture::request(CaptureCallback callback, const std::string& fileName, Node* owner) {
+    Request r;
+    r.callback = std::move(callback);
+    r.fileName = fileName;
+    r.hasOwner = owner != nullptr;
+    r.owner = owner;
+    if (isPlainFileName(fileName)) {
+        std::string folder = Files::instance().getWritablePath();
+        if (!folder.empty()) {
+            if (folder.back() != '/') folder += '/';
+            r.path = folder + fileName;
+        }
+    }
+    requested_.push_back(std::move(r));
+}
+
+void ScreenCapture::onFrameDrawn(const Framebuffer& frame) {
+    if (requested_.empty()) return;
+    std::vector<Request> batch;
+    batch.swap(requested_);
+    std::shared_ptr<Frame> copy;
+    if (!frame.empty()) {
+        copy = std::make_shared<Frame>();
+        copy->width = frame.width();
+        copy->height = frame.height();
+        copy->pixels.assign(frame.data(), frame.data() + frame.byteSize());
+    }
+    for (Request& r : batch) {
+        const uint64_t id = nextId_++;
+        const bool writable = copy && !r.path.empty();
+        std::string path = r.path;
+        writing_.emplace(id, std::move(r));
+        if (!writable) {
+            // Refused at once, but still reported after this frame like any other outcome.
+            postCompletion(id, false, copy ? "no writable folder, or not a plain file name" : "empty frame");
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back({id, std::move(path), copy, token_});
+            ++inFlight_;
+            if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
+        }
+        wake_.notify_one();
+    }
+}
+
+void ScreenCapture::postCompletion(uint64_t id, bool ok, std::string error) {
+    std::weak_ptr<Token> alive = token_;
+    MainThreadQueue::instance().post([this, alive, id, ok, error = std::move(error)] {
+        if (alive.lock()) finish(id, ok, error);
+    });
+}
+
+void ScreenCapture::workerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // stopping, and everything handed over is written
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        Image image;
+        image.width = job.frame->width;
+        image.height = job.frame->height;
+        image.pixels = job.frame->pixels;
+        job.frame.reset();
+        std::string error;
+        const bool ok = writePng(job.path, std::move(image), error);
+        MainThreadQueue::instance().post([this, alive = std::move(job.alive), id = job.id, ok, error = std::move(error)] {
+            if (alive.lock()) finish(id, ok, error);
+        });
+        lock.lock();
+        --inFlight_;
+        idle_.notify_all();
+    }
+}
+
+void ScreenCapture::finish(uint64_t id, bool ok, const std::string& error) {
+    auto it = writing_.find(id);
+    if (it == writing_.end()) return;  // forgotten by reset()
+    Request r = std::move(it->second);
+    writing_.erase(it);
+    if (ok) {
+        // A sprite made from the file afterwards must show this capture, not a cached older one.
+        TextureCache::instance().removeTextureForKey(r.path);
+        TextureCache::instance().removeTextureForKey(r.fileName);
+    } else {
+        log("screen capture %s failed: %s", r.fileName.c_str(), error.c_str());
+    }
+    trace::emit("capture", {{"file", r.fileName}, {"ok", ok}});
+    if (r.hasOwner && !r.owner.get()) return;
+    if (r.callback) r.callback(ok, r.path);
+}
+
+bool ScreenCapture::waitUntilIdle(double maxSeconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return idle_.wait_for(lock, std::chrono::duration<double>(maxSeconds), [this] { return inFlight_ == 0; });
+}
+
+void ScreenCapture::reset() {
+    requested_.clear();
+    writing_.clear();
+}
+
+void captureScreen(CaptureCallback callback, const std::string& fileName, Node* owner) {
+    ScreenCapture::instance().request(std::move(callback), fileName, owner);
+}
+
+}  // namespace engine

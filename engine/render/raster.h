@@ -1,0 +1,58 @@
+#pragma once
+// The rasterizer: fills and textures parallelograms in a Framebuffer with
+// premultiplied alpha. Coordinates here are framebuffer pixels (origin top
+// left, y down); the renderer maps design space onto them.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/render/framebuffer.h"
+
+namespace engine {
+
+class Texture;
+
+// What a textured draw multiplies each texel by: per-channel factors 0..255
+// (255 keeps the channel). Colour factors are tint times alpha, so that the
+// result stays premultiplied.
+struct Modulation {
+    uint16_t r = 255, g = 255, b = 255, a = 255;
+    // The factors for a colour tint and an opacity 0..1.
+    static Modulation of(Color3B tint, float alpha);
+    bool isIdentity() const { return r == 255 && g == 255 && b == 255 && a == 255; }
+};
+
+// Draws into framebuffers; holds scratch rows so that a frame allocates nothing
+// once warmed up. One rasterizer per thread.
+class Rasterizer {
+public:
+    // Draws the texel rectangle `texels` (texture pixels, origin top left) of the
+    // texture through texelToPixel (texel space to framebuffer pixels). A pixel is
+    // drawn when its centre maps inside the rectangle; texels are sampled nearest.
+    // Parts of the rectangle outside the texture draw nothing.
+    void drawTexture(Framebuffer& fb, const Texture& texture, const Rect& texels, const AffineTransform& texelToPixel,
+                     Modulation mod);
+    // Fills the rectangle `area` (any space) placed by areaToPixel with a
+    // premultiplied colour.
+    void fillRect(Framebuffer& fb, const Rect& area, const AffineTransform& areaToPixel, PixelWord premultiplied);
+
+private:
+    std::vector<int32_t> columns_;  // texel column per framebuffer column (axis-aligned draws)
+    std::vector<PixelWord> row_;    // gathered texels of one span
+};
+
+// Span primitives (exposed for the benchmarks' floor measurements and tests).
+namespace span {
+// dst = src (opaque copy).
+void copy(PixelWord* dst, const PixelWord* src, int n);
+// dst = src + dst * (1 - src alpha); src premultiplied.
+void blend(PixelWord* dst, const PixelWord* src, int n);
+// src is multiplied by mod, then blended (or copied where the result is opaque).
+void blendModulated(PixelWord* dst, const PixelWord* src, int n, Modulation mod);
+// dst = colour.
+void fill(PixelWord* dst, PixelWord color, int n);
+// dst = colour + dst * (1 - colour alpha).
+void blendColor(PixelWord* dst, PixelWord color, int n);
+}  // namespace span
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
+
+namespace engine {
+namespace {
+
+PixelWord premultipliedColor(Color4B color, float alpha) {
+    const float a = std::isfinite(alpha) ? std::clamp(alpha, 0.0f, 1.0f) * color.a / 255.0f : 0.0f;
+    return packPixel(static_cast<uint8_t>(std::lround(color.r * a)), static_cast<uint8_t>(std::lround(color.g * a)),
+                     static_cast<uint8_t>(std::lround(color.b * a)), static_cast<uint8_t>(std::lround(255 * a)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- RenderQueue
+
+void RenderQueue::begin(Framebuffer& fb, Size designSize) {
+    fb_ = &fb;
+    commands_.clear();
+    z_ = 0;
+    mixedZ_ = false;
+    const float dw = designSize.width > 0 ? designSize.width : static_cast<float>(fb.width());
+    const float dh = designSize.height > 0 ? designSize.height : static_cast<float>(fb.height());
+    // Exact fit, and y flipped: design y up, framebuffer rows down.
+    view_ = AffineTransform{static_cast<float>(fb.width()) / dw, 0, 0, -static_cast<float>(fb.height()) / dh, 0,
+                            static_cast<float>(fb.height())};
+}
+
+void RenderQueue::drawTexture(const Texture* texture, const Rect& source, Size quad, const AffineTransform& toWorld,
+                              Color3B tint, float alpha) {
+    if (!fb_ || !texture || !(alpha > 0) || !(source.size.width > 0) || !(source.size.height > 0) ||
+        quad.width == 0 || quad.height == 0)
+        return;
+    const Modulation mod = Modulation::of(tint, alpha);
+    if (mod.a == 0) return;
+    // Texel space (origin top left, y down) to the quad's node space (origin bottom left, y up).
+    const float sx = quad.width / source.size.width, sy = quad.height / source.size.height;
+    const AffineTransform texelToNode{sx, 0, 0, -sy, -source.origin.x * sx, quad.height + source.origin.y * sy};
+    const float z = std::isnan(z_) ? 0.0f : z_;
+    if (!commands_.empty() && z != commands_.front().z) mixedZ_ = true;
+    commands_.push_back({texture, source, view_ * toWorld * texelToNode, mod, 0, z});
+}
+
+void RenderQueue::drawRect(const Rect& area, const AffineTransform& toWorld, Color4B color, float alpha) {
+    if (!fb_) return;
+    const PixelWord c = premultipliedColor(color, alpha);
+    if ((c >> 24) == 0) return;
+    const float z = std::isnan(z_) ? 0.0f : z_;
+    if (!commands_.empty() && z != commands_.front().z) mixedZ_ = true;
+    commands_.push_back({nullptr, area, view_ * toWorld, Modulation{}, c, z});
+}
+
+void RenderQueue::flush() {
+    if (!fb_) return;
+    auto drawOne = [this](const Command& c) {
+        if (c.texture) raster_.drawTexture(*fb_, *c.texture, c.source, c.toPixel, c.mod);
+        else raster_.fillRect(*fb_, c.source, c.toPixel, c.color);
+    };
+    if (mixedZ_) {
+        order_.resize(commands_.size());
+        for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+        // Keys are unique (z, index), so this is the stable order.
+        std::sort(order_.begin(), order_.end(), [this](uint32_t x, uint32_t y) {
+            const float zx = commands_[x].z, zy = commands_[y].z;
+            return zx != zy ? zx < zy : x < y;
+        });
+        for (uint32_t i : order_) drawOne(commands_[i]);
+    } else {
+        for (const Command& c : commands_) drawOne(c);
+    }
+    lastCount_ = commands_.size();
+    commands_.clear();
+    mixedZ_ = false;
+    z_ = 0;
+    fb_ = nullptr;
+}
+
+// ---------------------------------------------------------------- Renderer
+
+void Renderer::render(Node* scene, Framebuffer& fb) {
+    fb.clear();
+    draw(scene, fb);
+}
+
+void Renderer::draw(Node* root, Framebuffer& fb) {
+    queue_.begin(fb, designSize_);
+    if (root && !fb.empty()) {
+        Node* parent = root->getParent();
+        const AffineTransform parentToWorld = parent ? parent->getNodeToWorldTransform() : AffineTransform{};
+        const float inherited = parent ? parent->getDisplayedOpacity() / 255.0f : 1.0f;
+        visit(root, parentToWorld, inherited, parent ? parent->isCascadeOpacityEnabled() : false);
+    }
+    queue_.flush();
+}
+
+void Renderer::visit(Node* node, const AffineTransform& parentToWorld, float parentAlpha, bool parentCascades) {
+    // A hidden node hides its whole subtree.
+    if (!node->isVisible()) return;
+    const AffineTransform world = parentToWorld * node->getNodeToParentTransform();
+    const float alpha = node->getOpacity() / 255.0f * (parentCascades ? parentAlpha : 1.0f);
+    const bool cascades = node->isCascadeOpacityEnabled();
+    // Indexed, not iterated: the vector is the node's own and stays valid if a
+    // draw override adds a child (which then draws next frame at the latest).
+    const std::vector<Node*>& children = node->getChildren();
+    size_t k = 0;
+    for (; k < children.size() && children[k]->getLocalZOrder() < 0; ++k) visit(children[k], world, alpha, cascades);
+    queue_.setZOrder(node->getGlobalZOrder());
+    node->draw(queue_, world, alpha);
+    for (; k < children.size(); ++k) visit(children[k], world, alpha, cascades);
+}
+
+void Renderer::fillScreen(Framebuffer& fb, Color4B color, float alpha) {
+    if (fb.empty()) return;
+    span::blendColor(fb.row(0), premultipliedColor(color, alpha), fb.width() * fb.height());
+}
+
+}  // namespace engine

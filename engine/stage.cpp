@@ -1,0 +1,258 @@
+#include "engine/stage.h"
+
+#include <set>
+
+#include "engine/action/action_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/main_queue.h"
+#include "engine/core/trace.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+Stage& Stage::instance() {
+    static Stage stage;
+    return stage;
+}
+
+void Stage::setFrameSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    frameSize_ = Size(static_cast<float>(width), static_cast<float>(height));
+}
+
+void Stage::setDesignResolution(float width, float height, ResolutionPolicy) {
+    if (width <= 0 || height <= 0) return;
+    designSize_ = Size(width, height);
+}
+
+Vec2 Stage::pixelToDesign(float px, float py) const {
+    return {px / getScaleX(), (frameSize_.height - py) / getScaleY()};
+}
+
+void Stage::setAnimationInterval(double seconds) {
+    if (seconds > 0) interval_ = seconds;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Stage::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (running_) {
+        replaceScene(scene, 0);
+        return;
+    }
+    running_ = scene;
+    EventDispatcher::instance().setSceneRoot(scene);
+    trace::emit("scene", {{"name", scene->describe()}, {"fade", 0.0}});
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+    trace::emit("entered", {{"name", scene->describe()}});
+}
+
+void Stage::replaceScene(Scene* scene, double seconds, Color3B color) {
+    if (!scene) return;
+    if (!running_) {
+        runWithScene(scene);
+        return;
+    }
+    // The change starts in this frame's transition phase; a later request in the
+    // same frame wins, as the last scene asked for is the one that runs.
+    pending_ = scene;
+    pendingFade_ = seconds < 0 ? 0 : seconds;
+    fadeColor_ = color;
+}
+
+void Stage::startPendingScene() {
+    RefPtr<Scene> next = pending_;
+    pending_.reset();
+    if (outgoing_) finishTransition();  // a fade still running ends at once
+    outgoing_ = running_;
+    running_ = next;
+    fadeLength_ = pendingFade_;
+    fadeElapsed_ = 0;
+    EventDispatcher::instance().setSceneRoot(next.get());
+    EventDispatcher::instance().setEnabled(false);
+    trace::emit("scene", {{"name", next->describe()}, {"fade", fadeLength_}});
+    if (outgoing_) outgoing_->onExitTransitionDidStart();
+    next->onEnter();
+    if (fadeLength_ <= 0) finishTransition();
+}
+
+void Stage::finishTransition() {
+    RefPtr<Scene> old = outgoing_;
+    outgoing_.reset();
+    if (old) old->onExit();
+    EventDispatcher::instance().setEnabled(true);
+    if (running_) {
+        running_->onEnterTransitionDidFinish();
+        trace::emit("entered", {{"name", running_->describe()}});
+    }
+}
+
+void Stage::advanceTransition() {
+    if (outgoing_) {
+        fadeElapsed_ += interval_;
+        if (fadeElapsed_ >= fadeLength_ - 1e-9) finishTransition();
+    }
+    if (pending_) startPendingScene();
+}
+
+Scene* Stage::getSceneToDraw() const {
+    if (outgoing_ && fadeElapsed_ < fadeLength_ / 2) return outgoing_.get();
+    return running_.get();
+}
+
+float Stage::getFadeAlpha() const {
+    if (!outgoing_ || fadeLength_ <= 0) return 0;
+    double half = fadeLength_ / 2;
+    double f = fadeElapsed_ < half ? fadeElapsed_ / half : 1 - (fadeElapsed_ - half) / half;
+    return static_cast<float>(f < 0 ? 0 : f > 1 ? 1 : f);
+}
+
+// ---------------------------------------------------------------- input
+
+void Stage::queueTouchBegan(int id, Vec2 p) { input_.push_back({InputEvent::Began, id, p, KeyCode::None}); }
+void Stage::queueTouchMoved(int id, Vec2 p) { input_.push_back({InputEvent::Moved, id, p, KeyCode::None}); }
+void Stage::queueTouchEnded(int id, Vec2 p) { input_.push_back({InputEvent::Ended, id, p, KeyCode::None}); }
+void Stage::queueTouchCancelled(int id, Vec2 p) {
+    input_.push_back({InputEvent::Cancelled, id, p, KeyCode::None});
+}
+void Stage::queueKey(KeyCode code, bool pressed) {
+    input_.push_back({pressed ? InputEvent::KeyDown : InputEvent::KeyUp, 0, {}, code});
+}
+
+void Stage::deliverInput() {
+    auto& dispatcher = EventDispatcher::instance();
+    std::set<int> begunThisFrame;
+    while (!input_.empty()) {
+        InputEvent e = input_.front();
+        bool isEnd = e.kind == InputEvent::Ended || e.kind == InputEvent::Cancelled;
+        // A touch that begins and ends in one frame is spread over two, so fast taps are not lost.
+        if (isEnd && begunThisFrame.count(e.id)) break;
+        input_.pop_front();
+        // During a fade input is dropped; the touches still end so that nothing sticks.
+        bool deliver = !outgoing_ && !pending_;
+        switch (e.kind) {
+            case InputEvent::Began: {
+                if (touches_.count(e.id)) break;  // already down: ignore the duplicate
+                auto it = touches_.emplace(e.id, Touch(e.id, e.p)).first;
+                begunThisFrame.insert(e.id);
+                if (deliver) dispatcher.dispatchTouch(EventDispatcher::TouchPhase::Began, &it->second);
+                break;
+            }
+            case InputEvent::Moved: {
+                auto it = touches_.find(e.id);
+                if (it == touches_.end()) break;
+                it->second.moveTo(e.p);
+                if (deliver) dispatcher.dispatchTouch(EventDispatcher::TouchPhase::Moved, &it->second);
+                break;
+            }
+            case InputEvent::Ended:
+            case InputEvent::Cancelled: {
+                auto it = touches_.find(e.id);
+                if (it == touches_.end()) break;
+                it->second.moveTo(e.p);
+                Touch t = it->second;
+                touches_.erase(it);
+                dispatcher.dispatchTouch(e.kind == InputEvent::Ended ? EventDispatcher::TouchPhase::Ended
+                                                                     : EventDispatcher::TouchPhase::Cancelled,
+                                         &t);
+                break;
+            }
+            case InputEvent::KeyDown:
+            case InputEvent::KeyUp:
+                if (deliver) dispatcher.dispatchKey(e.key, e.kind == InputEvent::KeyDown);
+                break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- loop
+
+void Stage::step() {
+    if (!animating_ || ended_) return;
+    ++frame_;
+    trace::setClock(getTime(), frame_);
+    ActionManager::instance().setCurrentFrame(frame_);
+    deliverInput();
+    MainThreadQueue::instance().drain();
+    for (size_t i = 0; i < pollers_.size(); ++i) {
+        auto fn = pollers_[i].second;
+        fn();
+    }
+    ActionManager::instance().update(interval_, frame_);
+    advanceTransition();
+    if (draw_ && wantsFrame_ && wantsFrame_()) draw_();
+    AutoreleasePool::instance().drain();
+}
+
+// ---------------------------------------------------------------- hooks
+
+bool Stage::openURL(const std::string& url) {
+    trace::emit("url", {{"url", url}});
+    log("open url %s", url.c_str());
+    return urlOpener_ ? urlOpener_(url) : false;
+}
+
+void Stage::end() {
+    if (ended_) return;
+    ended_ = true;
+    trace::emit("exit");
+    if (endHandler_) endHandler_();
+}
+
+int Stage::addPoller(std::function<void()> fn) {
+    pollers_.emplace_back(nextPoller_, std::move(fn));
+    return nextPoller_++;
+}
+
+void Stage::removePoller(int id) {
+    for (auto it = pollers_.begin(); it != pollers_.end(); ++it)
+        if (it->first == id) {
+            pollers_.erase(it);
+            return;
+        }
+}
+
+void Stage::setDrawer(std::function<bool()> wantsFrame, std::function<void()> draw) {
+    wantsFrame_ = std::move(wantsFrame);
+    draw_ = std::move(draw);
+}
+
+void Stage::reset() {
+    pending_.reset();
+    if (outgoing_) {
+        RefPtr<Scene> old = outgoing_;
+        outgoing_.reset();
+        old->onExit();
+    }
+    if (running_) {
+        RefPtr<Scene> cur = running_;
+        running_.reset();
+        cur->onExit();
+    }
+    EventDispatcher::instance().setSceneRoot(nullptr);
+    EventDispatcher::instance().removeAllEventListeners();
+    EventDispatcher::instance().setEnabled(true);
+    input_.clear();
+    touches_.clear();
+    AutoreleasePool::instance().drain();
+    viewName_.clear();
+    frameSize_ = Size(960, 640);
+    designSize_ = Size(960, 640);
+    interval_ = 1.0 / 30.0;
+    frame_ = 0;
+    animating_ = true;
+    ended_ = false;
+    displayStats_ = false;
+    urlOpener_ = nullptr;
+    endHandler_ = nullptr;
+    pollers_.clear();
+    wantsFrame_ = nullptr;
+    draw_ = nullptr;
+    ActionManager::instance().setCurrentFrame(0);
+    trace::setClock(0, 0);
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// Timeline: a scene file's keyframed animations, run as an action on the node
+// the file was loaded as. Frame-based at the file's rate, scaled by the time
+// speed; one named animation plays at a time.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/action/action.h"
+#include "engine/core/geometry.h"
+
+namespace engine {
+
+class Node;
+
+class Timeline : public Action {
+public:
+    // The file's animations and tracks (autoreleased), or null if the file is missing or invalid.
+    static Timeline* create(const std::string& file);
+    ~Timeline() override;
+
+    // Plays an animation's frame range from its start, looping or stopping on its end.
+    // An unknown name is reported as missing and changes nothing.
+    void play(const std::string& animation, bool loop);
+    // Applies frame n now and stops advancing.
+    void gotoFrameAndPause(int frame);
+    // Plays frames start..end from start.
+    void gotoFrameAndPlay(int start, int end, bool loop);
+    void pause() { playing_ = false; }
+    void resume() { playing_ = true; }
+    // Multiplies the frame rate (0.5 plays at half speed).
+    void setTimeSpeed(float speed) { speed_ = speed < 0 ? 0 : speed; }
+    float getTimeSpeed() const { return speed_; }
+    bool isPlaying() const { return playing_; }
+    // The frame shown (fractional while playing).
+    double getCurrentFrame() const { return frame_; }
+    const std::string& getCurrentAnimation() const { return animation_; }
+    bool hasAnimation(const std::string& name) const;
+    const std::string& getFile() const { return file_; }
+    int getFrameRate() const { return frameRate_; }
+
+    double getDuration() const override;
+    bool bindsAtOnce() const override { return true; }
+    void startWithTarget(Node* target) override;
+    double step(double dt) override;
+
+    struct Data;
+
+private:
+    Timeline() = default;
+    void apply(double frame);
+    std::string nodeName() const;
+
+    std::shared_ptr<const Data> data_;
+    std::string file_;
+    int frameRate_ = 60;
+    std::vector<WeakRef<Node>> bound_;  // the node of each track, by track index
+    double frame_ = 0;
+    int start_ = 0, end_ = 0;
+    bool loop_ = false;
+    bool playing_ = false;
+    float speed_ = 1;
+    std::string animation_;
+};
+
+}  // namespace engine

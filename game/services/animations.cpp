@@ -1,0 +1,117 @@
+#include "game/services/animations.h"
+
+#include <cmath>
+
+#include "engine/action/action.h"
+#include "engine/action/basic_actions.h"
+#include "engine/action/ease.h"
+#include "engine/action/frame_animation.h"
+#include "engine/core/log.h"
+#include "engine/scene/sprite.h"
+#include "engine/stage.h"
+#include "engine/storage/settings_store.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kScreenWidth = 960;
+constexpr float kScreenHeight = 640;
+constexpr double kSceneFade = 0.5;
+}  // namespace
+
+Animations::Animations() { enableSceneTouch(); }
+
+void Animations::enableSceneTouch() { SettingsStore::instance().setBool("touchState", true); }
+
+void Animations::disableSceneTouch() { SettingsStore::instance().setBool("touchState", false); }
+
+bool Animations::isSceneTouchEnable() { return SettingsStore::instance().getBool("touchState", true); }
+
+void Animations::changeTexture(Sprite* sprite, const std::string& file) {
+    if (sprite) sprite->setTexture(file);
+}
+
+void Animations::scaleUpDown(Node* node, float t, float scaleA, float scaleB) {
+    if (!node) return;
+    auto* cycle = Sequence::create(
+        {DelayTime::create(t), ScaleTo::create(t, scaleA), DelayTime::create(t), ScaleTo::create(t, scaleB)});
+    node->runAction(RepeatForever::create(EaseBounceInOut(cycle)));
+}
+
+void Animations::shakeNode(Node* node, float dx, float dy, float t) {
+    if (!node) return;
+    node->runAction(RepeatForever::create(
+        Sequence::create({MoveBy::create(t, {dx, dy}), MoveBy::create(t, {-dx, -dy})})));
+}
+
+void Animations::shakeNodeEase(Node* node, float dx, float dy, float t) {
+    if (!node) return;
+    auto* cycle = Sequence::create({MoveBy::create(t, {dx, dy}), MoveBy::create(t, {-dx, -dy})});
+    node->runAction(RepeatForever::create(EaseExponentialInOut(cycle)));
+}
+
+void Animations::reSetNode(Node* node) {
+    if (!node) return;
+    node->stopAllActions();
+    node->setColor(Color3B::white());  // an instant tint: applied now, not next frame
+    node->setScale(1.0f);
+}
+
+Rect Animations::getChildRect(Node* parent, Node* child) {
+    if (!parent || !child) return {};
+    Rect box = child->getBoundingBox();
+    box.origin = parent->getNodeToParentTransform().apply(box.origin);
+    return box;
+}
+
+int Animations::getQuardent(Vec2 p, Vec2 q) {
+    if (q.x > p.x && q.y > p.y) return 1;
+    if (q.x < p.x && q.y > p.y) return 2;
+    if (q.x < p.x && q.y < p.y) return 3;
+    if (q.x > p.x && q.y < p.y) return 4;
+    return 0;
+}
+
+void Animations::iMover(float reach, Node* eye, Vec2 rest, Vec2 target) {
+    if (!eye) return;
+    eye->stopAllActions();
+    // The position is taken through the eye's own node-to-world transform, as the
+    // reach values of every screen were tuned against.
+    Vec2 w = eye->getNodeToWorldTransform().apply(eye->getPosition());
+    log("eye position  = %f,%f", w.x, w.y);
+    int q = getQuardent(w, target);
+    Vec2 next = w;
+    if (q != 0) {
+        // An eye on the right or top edge would divide by zero: that axis stays at rest.
+        float spanX = kScreenWidth - w.x, spanY = kScreenHeight - w.y;
+        next.x = spanX != 0 ? rest.x + reach * (target.x - w.x) / spanX : rest.x;
+        next.y = spanY != 0 ? rest.y + reach * (target.y - w.y) / spanY : rest.y;
+        if (!std::isfinite(next.x)) next.x = rest.x;
+        if (!std::isfinite(next.y)) next.y = rest.y;
+    }
+    eye->setPosition(next);
+    log("%d", q);
+}
+
+void Animations::playAnimation(Node* node, int count, const std::string& prefix, float frameDelay, int loops,
+                               bool reverse) {
+    if (!node) return;
+    Animation* animation = Animation::create(frameDelay, 1);
+    char name[512];
+    if (!reverse) {
+        for (int i = 1; i < count; ++i) {
+            snprintf(name, sizeof name, "%s%d.png", prefix.c_str(), i);
+            animation->addSpriteFrameWithFile(name);
+        }
+    } else {
+        for (int i = count - 1; i >= 0; --i) {
+            snprintf(name, sizeof name, "%s%d.png", prefix.c_str(), i);
+            animation->addSpriteFrameWithFile(name);
+        }
+    }
+    node->runAction(Repeat::create(Animate::create(animation), loops < 0 ? 0u : static_cast<unsigned>(loops)));
+}
+
+void Animations::runScene(Scene* scene) { Stage::instance().replaceScene(scene, kSceneFade); }
+
+void Animations::runWithInterScene(Scene* scene) { Stage::instance().replaceScene(scene, kSceneFade); }

@@ -1,0 +1,72 @@
+#include "game/services/music.h"
+
+#include "engine/audio/audio_engine.h"
+#include "engine/scene/menu.h"
+#include "engine/storage/settings_store.h"
+
+using engine::AudioEngine;
+
+namespace {
+constexpr const char* kSoundOnImage = "soundOn.png";
+constexpr const char* kSoundOffImage = "soundOff.png";
+}  // namespace
+
+Music::Music() : store(&engine::SettingsStore::instance()) {
+    soundOn = store->getBool("soundState");
+    effectsOn = store->getBool("effectState");
+    AudioEngine::instance().setBackgroundMusicVolume(soundOn ? 1.0f : 0.0f);
+}
+
+void Music::playbackGroundMusic(const std::string& file) {
+    if (soundOn) AudioEngine::instance().playBackgroundMusic(file, true);
+}
+
+void Music::stopbackGroundMusic() {
+    if (soundOn) AudioEngine::instance().stopBackgroundMusic();
+}
+
+void Music::setbackGroundMusicVolume(float volume) { AudioEngine::instance().setBackgroundMusicVolume(volume); }
+
+unsigned Music::playEffect(const std::string& file, bool loop) {
+    if (!effectsOn) return 0;
+    return AudioEngine::instance().playEffect(file, loop, 1.0f, 0.0f, 1.0f);
+}
+
+void Music::stopEffect(unsigned id) { AudioEngine::instance().stopEffect(id); }
+
+void Music::stopAllEffect() { AudioEngine::instance().stopAllEffects(); }
+
+void Music::addSoundButton(engine::Vec2 position, engine::Node* host) {
+    const char* image = soundOn ? kSoundOnImage : kSoundOffImage;
+    soundItem = engine::MenuItemImage::create(image, image, [this](engine::Ref* sender) { menuSoundCallback(sender); });
+    soundItem->setPosition(position);
+    soundMenu = engine::Menu::create({soundItem});
+    soundMenu->setPosition(0, 0);
+    if (host) host->addChild(soundMenu, 2);
+}
+
+void Music::addSoundButton(float x, float y, engine::Node* host) { addSoundButton(engine::Vec2(x, y), host); }
+
+void Music::toggleSound() {
+    if (!store->getBool("touchState", true)) return;
+    const char* image;
+    if (soundOn) {
+        store->setBool("soundState", false);
+        soundOn = false;
+        setbackGroundMusicVolume(0.0f);
+        image = kSoundOffImage;
+    } else {
+        store->setBool("soundState", true);
+        soundOn = true;
+        setbackGroundMusicVolume(1.0f);
+        image = kSoundOnImage;
+    }
+    if (soundItem) {
+        soundItem->setNormalImage(engine::Sprite::create(image));
+        soundItem->setSelectedImage(engine::Sprite::create(image));
+    }
+}
+
+void Music::menuSoundCallback(engine::Ref* sender) {
+    if (sender && sender == soundItem) toggleSound();
+}

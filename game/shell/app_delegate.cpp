@@ -1,0 +1,30 @@
+#include "game/shell/app_delegate.h"
+
+#include "engine/stage.h"
+#include "engine/storage/files.h"
+#include "game/shell/policy.h"
+
+using engine::Stage;
+
+namespace {
+constexpr const char* kViewName = "thisGame";
+constexpr float kDesignWidth = 960;
+constexpr float kDesignHeight = 640;
+constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds", "starsPop"};
+}  // namespace
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    Stage& stage = Stage::instance();
+    stage.setGLContextAttrs({8, 8, 8, 8, 24, 8});
+    if (!stage.hasView()) stage.createView(kViewName);
+    stage.setDisplayStats(false);
+    stage.setAnimationInterval(1.0 / 30.0);
+    stage.setDesignResolution(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
+    for (const char* path : kSearchPaths) engine::Files::instance().addSearchPath(path);
+    stage.runWithScene(Policy::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() { Stage::instance().stopAnimation(); }
+
+void AppDelegate::applicationWillEnterForeground() { Stage::instance().startAnimation(); }

@@ -1,0 +1,224 @@
+// PNG decoding and encoding: round trips, and hostile files (wrong signature,
+// truncation, huge header dimensions, corrupt image data) refused cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+
+using namespace engine;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t crc32Of(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+void put32(Bytes& b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+}
+
+// One chunk with a correct CRC.
+void chunk(Bytes& b, const char* type, const Bytes& data) {
+    put32(b, static_cast<uint32_t>(data.size()));
+    size_t start = b.size();
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), data.begin(), data.end());
+    put32(b, crc32Of(b.data() + start, b.size() - start));
+}
+
+const Bytes kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// A signature, an IHDR for an 8-bit RGBA image of that size, and a few bytes
+// of image data: far too few for any of the sizes used.
+Bytes headerAndStub(uint32_t w, uint32_t h) {
+    Bytes b = kSignature, ihdr;
+    put32(ihdr, w);
+    put32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk(b, "IHDR", ihdr);
+    chunk(b, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00});
+    chunk(b, "IEND", {});
+    return b;
+}
+
+Image sampleImage() {
+    Image img;
+    img.width = 5;
+    img.height = 3;
+    for (int i = 0; i < 15; ++i)
+        img.pixels.insert(img.pixels.end(), {static_cast<uint8_t>(i * 17), static_cast<uint8_t>(255 - i * 9),
+                                             static_cast<uint8_t>(i * 3), static_cast<uint8_t>(i == 4 ? 0 : 40 + i * 14)});
+    return img;
+}
+
+// Byte offset of a chunk's length field, or npos.
+size_t findChunk(const Bytes& b, const char* type) {
+    for (size_t off = 8; off + 8 <= b.size();) {
+        uint32_t len = static_cast<uint32_t>(b[off]) << 24 | b[off + 1] << 16 | b[off + 2] << 8 | b[off + 3];
+        if (std::equal(type, type + 4, b.begin() + static_cast<long>(off) + 4)) return off;
+        off += 12 + len;
+    }
+    return std::string::npos;
+}
+
+class ImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("bv_image_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        std::string error;
+        ASSERT_TRUE(encodePngFile((dir / "sample.png").string(), sampleImage(), error)) << error;
+        good = read(dir / "sample.png");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    static Bytes read(const std::filesystem::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(f), {});
+    }
+    std::string write(const std::string& name, const Bytes& b) {
+        std::string p = (dir / name).string();
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+        return p;
+    }
+    // Decodes from memory and from a file; both must agree on refusal.
+    bool decodeBoth(const Bytes& b, Image& out, std::string& error) {
+        std::string fileError;
+        Image fromFile;
+        bool fileOk = decodePngFile(write("case.png", b), fromFile, fileError);
+        bool memOk = decodePngMemory(b.data(), b.size(), out, error);
+        EXPECT_EQ(fileOk, memOk) << "file: " << fileError << " / memory: " << error;
+        return memOk;
+    }
+
+    std::filesystem::path dir;
+    Bytes good;
+};
+
+TEST_F(ImageTest, RoundTripKeepsEveryPixel) {
+    Image back;
+    std::string error;
+    ASSERT_TRUE(decodePngFile((dir / "sample.png").string(), back, error)) << error;
+    Image want = sampleImage();
+    EXPECT_EQ(back.width, want.width);
+    EXPECT_EQ(back.height, want.height);
+    EXPECT_EQ(back.pixels, want.pixels);
+    ASSERT_TRUE(decodePngMemory(good.data(), good.size(), back, error)) << error;
+    EXPECT_EQ(back.pixels, want.pixels);
+}
+
+TEST_F(ImageTest, RefusesFilesThatAreNotPngOrAreCutShort) {
+    const size_t idat = findChunk(good, "IDAT"), iend = findChunk(good, "IEND");
+    ASSERT_NE(idat, std::string::npos);
+    ASSERT_NE(iend, std::string::npos);
+    Bytes wrongSignature = good;
+    wrongSignature[1] = 'Q';
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"wrong signature", wrongSignature},
+        {"text file", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}},
+        {"signature only", kSignature},
+        {"cut inside the header", Bytes(good.begin(), good.begin() + 20)},
+        {"header but no image data", Bytes(good.begin(), good.begin() + static_cast<long>(idat))},
+        {"cut inside the image data", Bytes(good.begin(), good.begin() + static_cast<long>(idat) + 14)},
+        {"cut inside the image data's CRC", Bytes(good.begin(), good.begin() + static_cast<long>(iend) - 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image out;
+        std::string error;
+        EXPECT_FALSE(decodeBoth(c.bytes, out, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(out.pixels.empty());
+    }
+}
+
+TEST_F(ImageTest, RefusesHugeDimensionsBeforeDecoding) {
+    enum Outcome { OverCap, LibpngLimit, PassesCap };
+    struct Case {
+        uint32_t w, h;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {100000, 100000, OverCap},  // 40 GB decoded: must be refused from the header alone
+        {4097, 1, OverCap},
+        {1, 4097, OverCap},
+        {4096, 4096, OverCap},  // sides allowed, 64 MiB over the byte cap
+        {2048, 2049, OverCap},
+        {0x7FFFFFFF, 1, LibpngLimit},  // beyond what PNG allows at all
+        {2048, 2048, PassesCap},       // exactly 16 MiB (and then fails for want of data)
+        {4096, 1024, PassesCap},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        Image out;
+        std::string error;
+        EXPECT_FALSE(decodeBoth(headerAndStub(c.w, c.h), out, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find("too large") != std::string::npos, c.outcome == OverCap) << error;
+        EXPECT_TRUE(out.pixels.empty());
+    }
+}
+
+TEST_F(ImageTest, RefusesCorruptImageData) {
+    const size_t idat = findChunk(good, "IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const uint32_t len = static_cast<uint32_t>(good[idat]) << 24 | good[idat + 1] << 16 | good[idat + 2] << 8 |
+                         good[idat + 3];
+    ASSERT_GT(len, 4u);
+
+    // Deflate data replaced by an invalid block type, with a correct CRC, so
+    // that only the decompressor can notice.
+    Bytes badDeflate = good;
+    for (uint32_t i = 2; i < len; ++i) badDeflate[idat + 8 + i] = 0xFF;
+    uint32_t crc = crc32Of(badDeflate.data() + idat + 4, len + 4);
+    for (int k = 0; k < 4; ++k) badDeflate[idat + 8 + len + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+
+    // One byte changed and the CRC left as it was.
+    Bytes badCrc = good;
+    badCrc[idat + 8 + len / 2] ^= 0x5A;
+
+    // A header claiming a 16-bit palette image, which PNG does not allow.
+    Bytes badHeader = good;
+    badHeader[8 + 8 + 8] = 16;
+    badHeader[8 + 8 + 9] = 3;
+    crc = crc32Of(badHeader.data() + 12, 17);
+    for (int k = 0; k < 4; ++k) badHeader[8 + 8 + 13 + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+
+    for (const Bytes* b : {&badDeflate, &badCrc, &badHeader}) {
+        Image out;
+        std::string error;
+        EXPECT_FALSE(decodeBoth(*b, out, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(out.pixels.empty());
+    }
+}
+
+TEST_F(ImageTest, EncodeReportsAFolderThatCannotBeWritten) {
+    std::string error;
+    EXPECT_FALSE(encodePngFile((dir / "no-such-folder" / "x.png").string(), sampleImage(), error));
+    EXPECT_FALSE(error.empty());
+    Image bad = sampleImage();
+    bad.pixels.pop_back();
+    EXPECT_FALSE(encodePngFile((dir / "bad.png").string(), bad, error));
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.png"));
+}
+
+}  // namespace

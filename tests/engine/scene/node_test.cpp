@@ -1,0 +1,103 @@
+// Nodes: transforms, bounding boxes, child order and lookup, reference
+// counting with weak references and the autorelease pool.
+#include <gtest/gtest.h>
+
+#include "engine/core/ref.h"
+#include "engine/scene/node.h"
+
+using namespace engine;
+
+namespace {
+
+void expectNear(Vec2 a, Vec2 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4);
+    EXPECT_NEAR(a.y, b.y, 1e-4);
+}
+
+TEST(NodeTransform, AnchorScaleRotationAndParents) {
+    RefPtr<Node> parent = Node::create();
+    parent->setPosition(100, 50);
+    parent->setScale(2);
+    Node* child = Node::create();
+    child->setContentSize({10, 20});
+    child->setAnchorPoint({0.5f, 0.5f});
+    child->setPosition(10, 10);
+    parent->addChild(child);
+    // The child's centre sits at its position in the parent, scaled and moved by the parent.
+    expectNear(child->convertToWorldSpace({5, 10}), {120, 70});
+    Rect box = child->getBoundingBox();
+    EXPECT_EQ(box, Rect(5, 0, 10, 20));
+    child->setRotation(90);  // clockwise
+    box = child->getBoundingBox();
+    EXPECT_NEAR(box.size.width, 20, 1e-4);
+    EXPECT_NEAR(box.size.height, 10, 1e-4);
+    expectNear(child->convertToWorldSpace({10, 10}), {120, 60});  // the right edge now points down
+    expectNear(child->convertToNodeSpace(child->convertToWorldSpace({3, 4})), {3, 4});
+}
+
+TEST(NodeTransform, IgnoredAnchorScalesAboutTheAnchorButPlacesTheCorner) {
+    RefPtr<Node> layer = Node::create();
+    layer->setContentSize({960, 640});
+    layer->setAnchorPoint({0.5f, 0.5f});
+    layer->setIgnoreAnchorPointForPosition(true);
+    expectNear(layer->convertToWorldSpace({0, 0}), {0, 0});
+    layer->setScaleY(0.5f);
+    expectNear(layer->convertToWorldSpace({0, 640}), {0, 480});  // squeezed about the centre
+    layer->setAnchorPoint({0, 0});
+    expectNear(layer->convertToWorldSpace({0, 640}), {0, 320});  // squeezed towards the bottom edge
+}
+
+TEST(NodeTree, ChildrenOrderedByZThenInsertionAndFoundByPath) {
+    RefPtr<Node> root = Node::create();
+    Node* a = Node::create();
+    a->setName("a");
+    Node* b = Node::create();
+    b->setName("b");
+    Node* c = Node::create();
+    c->setName("c");
+    root->addChild(a, 5);
+    root->addChild(b, -1);
+    root->addChild(c, 5);
+    ASSERT_EQ(root->getChildren().size(), 3u);
+    EXPECT_EQ(root->getChildren()[0], b);
+    EXPECT_EQ(root->getChildren()[1], a);
+    EXPECT_EQ(root->getChildren()[2], c);
+    Node* deep = Node::create();
+    deep->setName("deep");
+    c->addChild(deep);
+    EXPECT_EQ(root->getChildByPath("c/deep"), deep);
+    EXPECT_EQ(root->getChildByPath("c/none"), nullptr);
+    EXPECT_EQ(root->findDescendant("deep"), deep);
+}
+
+TEST(NodeOpacity, CascadesDownTheTree) {
+    RefPtr<Node> root = Node::create();
+    Node* child = Node::create();
+    root->addChild(child);
+    root->setOpacity(128);
+    child->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    root->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(child->getDisplayedOpacity(), 128);
+}
+
+TEST(RefCounting, WeakRefReadsNullAfterDestructionAndPoolReleases) {
+    WeakRef<Node> weak;
+    {
+        Node* n = Node::create();  // autoreleased: one owner, the pool
+        weak = n;
+        EXPECT_EQ(weak.get(), n);
+        EXPECT_TRUE(AutoreleasePool::instance().contains(n));
+    }
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(weak.get(), nullptr);
+
+    RefPtr<Node> kept = Node::create();
+    WeakRef<Node> second = kept.get();
+    AutoreleasePool::instance().drain();
+    EXPECT_NE(second.get(), nullptr) << "an owner keeps it past the drain";
+    kept.reset();
+    EXPECT_EQ(second.get(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The stage: fade transitions and their hooks, stopped animation, the view.
+#include <gtest/gtest.h>
+
+#include "engine/action/basic_actions.h"
+#include "support/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class Hooks : public Layer {
+public:
+    const char* typeName() const override { return "Hooks"; }
+    void onEnter() override {
+        Layer::onEnter();
+        enteredAt = Stage::instance().getFrame();
+    }
+    void onEnterTransitionDidFinish() override {
+        Layer::onEnterTransitionDidFinish();
+        finishedAt = Stage::instance().getFrame();
+    }
+    void onExit() override {
+        Layer::onExit();
+        exitedAt = Stage::instance().getFrame();
+    }
+    int64_t enteredAt = -1, finishedAt = -1, exitedAt = -1;
+};
+
+Scene* sceneWith(Hooks*& layer) {
+    Scene* s = Scene::create();
+    layer = createAutoreleased<Hooks>();
+    s->addChild(layer);
+    return s;
+}
+
+using StageTest = bvtest::EngineTest;
+
+TEST_F(StageTest, FadeEntersAtStartFinishesAtEndAndOldSceneExitsThen) {
+    Hooks *first, *second;
+    Stage::instance().runWithScene(sceneWith(first));
+    EXPECT_EQ(first->finishedAt, 0);
+    RefPtr<Hooks> keepFirst = first;
+    frames(3);
+    Stage::instance().replaceScene(sceneWith(second), 0.5);
+    RefPtr<Hooks> keepSecond = second;
+    frames(1);
+    EXPECT_EQ(second->enteredAt, 4) << "the new scene enters when the fade starts";
+    EXPECT_EQ(second->finishedAt, -1);
+    EXPECT_EQ(first->exitedAt, -1) << "the old scene runs until the fade ends";
+    frames(15);
+    EXPECT_EQ(second->finishedAt, 19);
+    EXPECT_EQ(first->exitedAt, 19);
+    auto scenes = events("scene");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[1].str("name"), "Hooks");
+    EXPECT_DOUBLE_EQ(scenes[1].get("fade")->asReal(), 0.5);
+    auto entered = events("entered");
+    ASSERT_EQ(entered.size(), 2u);
+    EXPECT_NEAR(entered[1].t - scenes[1].t, 0.5, 1e-9);
+}
+
+TEST_F(StageTest, NoFramesAdvanceWhileStopped) {
+    Scene* s = runEmptyScene();
+    int calls = 0;
+    s->runAction(Sequence::create({DelayTime::create(0.4), CallFunc::create([&] { ++calls; })}));
+    seconds(0.2);
+    Stage::instance().stopAnimation();
+    seconds(5);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Stage::instance().getFrame(), 6);
+    Stage::instance().startAnimation();
+    seconds(0.2);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(StageTest, ExactFitStretchesEachAxis) {
+    Stage& st = Stage::instance();
+    st.setFrameSize(1024, 768);
+    st.setDesignResolution(960, 640, ResolutionPolicy::ExactFit);
+    EXPECT_FLOAT_EQ(st.getScaleX(), 1024.0f / 960);
+    EXPECT_FLOAT_EQ(st.getScaleY(), 768.0f / 640);
+    EXPECT_EQ(st.getVisibleSize(), Size(960, 640));
+    Vec2 p = st.pixelToDesign(512, 0);  // top middle of the window
+    EXPECT_FLOAT_EQ(p.x, 480);
+    EXPECT_FLOAT_EQ(p.y, 640);
+}
+
+TEST_F(StageTest, EndAndUrlAreRecorded) {
+    std::string opened;
+    Stage::instance().setURLOpener([&](const std::string& u) { opened = u; return true; });
+    EXPECT_TRUE(Stage::instance().openURL("market://search?q=pub:Fernlight"));
+    EXPECT_EQ(opened, "market://search?q=pub:Fernlight");
+    int ends = 0;
+    Stage::instance().setEndHandler([&] { ++ends; });
+    Stage::instance().end();
+    Stage::instance().end();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(events("exit").size(), 1u);
+    EXPECT_EQ(events("url").at(0).str("url"), "market://search?q=pub:Fernlight");
+}
+
+}  // namespace
