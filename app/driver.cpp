@@ -18,6 +18,7 @@
 #include "engine/stage.h"
 #include "engine/storage/files.h"
 #include "engine/storage/settings_store.h"
+#include "game/config.h"
 
 namespace bv {
 
@@ -43,10 +44,11 @@ bool Driver::launch(const HostOptions& options) {
     files.setWritablePath(options.writable);
     engine::SettingsStore::instance().open(files.getWritablePath() + "settings.db");
     stage.setFrameSize(options.width, options.height);
+    game::setFeedServer(options.feedServer);
     // Headless frames run far ahead of the wall clock: wait a little for a
     // transfer in flight so that a prompt local server answers at the same game
     // time in every run. The window never blocks.
-    const double wait = headless_ ? 0.05 : 0.0;
+    const double wait = headless_ ? 0.1 : 0.0;
     pollerId_ = stage.addPoller([wait] { engine::net::poll(wait); });
     // Headless frames are drawn only for a capture; the window draws every frame
     // itself and hands it to the capture service.

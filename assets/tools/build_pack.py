@@ -528,16 +528,13 @@ def write(pack, out):
     old = []
     try:
         with open(os.path.join(out, MANIFEST), encoding="utf-8") as f:
-            old = [e["path"] for e in json.load(f)["files"]]
+            old = [e["path"] for e in json.load(f)["files"] if isinstance(e["path"], str)]
     except (OSError, ValueError, KeyError, TypeError):
         pass  # no earlier run, or not one of ours: remove nothing
-    written = 0
-    for path in sorted(pack.outputs):
-        written += _write_if_changed(os.path.join(out, path), pack.outputs[path].data)
     removed = 0
     for path in sorted(set(old) - set(pack.outputs)):
-        if not isinstance(path, str) or packcheck.check_name(path):
-            continue
+        if path == MANIFEST or packcheck.check_name(path):
+            continue  # never anything outside the pack folder
         full = os.path.join(out, path)
         if os.path.isfile(full):
             os.remove(full)
@@ -547,6 +544,10 @@ def write(pack, out):
             while os.path.abspath(d) != os.path.abspath(out) and not os.listdir(d):
                 os.rmdir(d)
                 d = os.path.dirname(d)
+    # Written after the removals, so that a file that became a folder (or back) does not collide.
+    written = 0
+    for path in sorted(pack.outputs):
+        written += _write_if_changed(os.path.join(out, path), pack.outputs[path].data)
     _write_if_changed(os.path.join(out, MANIFEST), pack.manifest())
     return written, removed
 

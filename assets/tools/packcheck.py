@@ -49,6 +49,8 @@ def parse_json(data, file, errors, max_bytes):
         errors.append("%s:%d:%d: not valid JSON: %s" % (file, e.lineno, e.colno, e.msg))
     except ValueError as e:
         errors.append("%s: not valid JSON: %s" % (file, e))
+    except RecursionError:
+        errors.append("%s: nested far deeper than the loader's %d levels" % (file, MAX_DEPTH))
     return None
 
 

@@ -46,7 +46,8 @@ bool SdlMixerBackend::playMusic(const std::string& path, bool loop) {
     if (failed_.count(path)) return false;
     Mix_HaltMusic();
     if (music_) Mix_FreeMusic(music_);
-    music_ = Mix_LoadMUS(path.c_str());
+    // By content, not by the name: the pack's ".mp3" files may hold any format SDL2_mixer reads.
+    music_ = Mix_LoadMUS_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
     if (!music_) return failedOnce(path, "music");
     return Mix_PlayMusic(music_, loop ? -1 : 1) == 0;
 }

@@ -71,12 +71,14 @@ void ScreenCapture::request(CaptureCallback callback, const std::string& fileNam
     r.fileName = fileName;
     r.hasOwner = owner != nullptr;
     r.owner = owner;
-    if (isPlainFileName(fileName)) {
-        std::string folder = Files::instance().getWritablePath();
-        if (!folder.empty()) {
-            if (folder.back() != '/') folder += '/';
-            r.path = folder + fileName;
-        }
+    std::string folder = Files::instance().getWritablePath();
+    if (!isPlainFileName(fileName)) {
+        r.refusal = "not a plain file name";
+    } else if (folder.empty()) {
+        r.refusal = "no writable folder";
+    } else {
+        if (folder.back() != '/') folder += '/';
+        r.path = folder + fileName;
     }
     requested_.push_back(std::move(r));
 }
@@ -94,12 +96,12 @@ void ScreenCapture::onFrameDrawn(const Framebuffer& frame) {
     }
     for (Request& r : batch) {
         const uint64_t id = nextId_++;
-        const bool writable = copy && !r.path.empty();
         std::string path = r.path;
+        std::string refusal = copy ? r.refusal : "nothing was drawn";
         writing_.emplace(id, std::move(r));
-        if (!writable) {
+        if (!refusal.empty()) {
             // Refused at once, but still reported after this frame like any other outcome.
-            postCompletion(id, false, copy ? "no writable folder, or not a plain file name" : "empty frame");
+            postCompletion(id, false, std::move(refusal));
             continue;
         }
         {

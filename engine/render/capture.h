@@ -59,7 +59,8 @@ private:
     struct Request {
         CaptureCallback callback;
         std::string fileName;
-        std::string path;  // empty when the name was refused
+        std::string path;     // empty when refused
+        std::string refusal;  // why it cannot be written, or empty
         bool hasOwner = false;
         WeakRef<Node> owner;
     };

@@ -163,7 +163,7 @@ void forEachSpan(const AffineTransform& m, const Region& r, int width, int heigh
         narrow(inv.b, qv, r.y0, r.y1, xl, xr);
         if (!(xl < xr)) continue;
         const int i0 = std::max(firstCentre(xl, width), 0);
-        const int i1 = std::min(firstCentre(xr, width) + 1, width);
+        const int i1 = std::min(firstCentre(xr, width), width);
         if (i0 >= i1) continue;
         const double px = i0 + 0.5;
         span(j, i0, i1 - i0, inv.a * px + qu, inv.b * px + qv);

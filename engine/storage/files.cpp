@@ -69,8 +69,8 @@ std::optional<std::string> Files::readFile(const std::string& name, size_t maxBy
     }
     struct stat st;
     if (fstat(fileno(f), &st) == 0 && static_cast<unsigned long long>(st.st_size) > maxBytes) {
-        log("file %s refused: %lld bytes, over the %zu-byte limit", name.c_str(),
-            static_cast<long long>(st.st_size), maxBytes);
+        log("file %s refused: %lld bytes, over the %zu-byte limit", name.c_str(), static_cast<long long>(st.st_size),
+            maxBytes);
         fclose(f);
         return std::nullopt;
     }

@@ -80,6 +80,15 @@ bool parseInteger(std::string_view s, long long& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
+// The first problems a check reports, short enough for one log line.
+std::string oneLine(std::string text) {
+    constexpr size_t kMax = 160;
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+    return text;
+}
+
 bool fitsInt(long long v) { return v >= INT_MIN && v <= INT_MAX; }
 
 // Renames a corrupt database (and the log of changes beside it) out of the
@@ -136,14 +145,14 @@ bool SettingsStore::open(const std::string& databasePath) {
             values_.clear();
             return false;
         }
-        log("settings: database %s is corrupt (%s); moved aside to %s and starting a fresh one",
-            databasePath.c_str(), why.c_str(), movedTo.c_str());
+        log("settings: database %s is corrupt; moved aside to %s, starting a fresh one (%s)", databasePath.c_str(),
+            movedTo.c_str(), why.c_str());
         values_.clear();
         result = tryOpen(databasePath, why);
     }
     if (result != OpenResult::Ok) {
-        log("settings: cannot use database %s (%s); settings are kept in memory for this run",
-            databasePath.c_str(), why.c_str());
+        log("settings: cannot use database %s (%s); settings are kept in memory for this run", databasePath.c_str(),
+            why.c_str());
         return false;
     }
     return true;
@@ -159,7 +168,11 @@ SettingsStore::OpenResult SettingsStore::tryOpen(const std::string& path, std::s
             std::string ignored;
             loadValues(db, values_, ignored);
         }
-        if (result == OpenResult::Corrupt) values_.clear();
+        if (result == OpenResult::Corrupt) {
+            values_.clear();
+            // Closing would copy the log into the damaged file; keep both as found.
+            if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        }
         sqlite3_close(db);
         return result;
     };
@@ -170,7 +183,7 @@ SettingsStore::OpenResult SettingsStore::tryOpen(const std::string& path, std::s
     rc = queryText(db, "PRAGMA quick_check", check);
     if (isCorruption(rc)) return fail(OpenResult::Corrupt, sqlite3_errstr(rc));
     if (rc != SQLITE_OK) return fail(OpenResult::Failed, sqlite3_errmsg(db));
-    if (check != "ok") return fail(OpenResult::Corrupt, "quick check: " + check);
+    if (check != "ok") return fail(OpenResult::Corrupt, "quick check: " + oneLine(check));
 
     if (sqlite3_db_readonly(db, "main") == 1) return fail(OpenResult::Failed, "the file is read-only");
 
@@ -202,13 +215,12 @@ SettingsStore::OpenResult SettingsStore::tryOpen(const std::string& path, std::s
     }
 
     sqlite3_stmt* upsert = nullptr;
-    rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?1, ?2, ?3)", -1,
-                            &upsert, nullptr);
+    rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?1, ?2, ?3)", -1, &upsert,
+                            nullptr);
     if (rc != SQLITE_OK) {
         // A "settings" table of another shape: keep that file aside rather than lose it.
         std::string reason = std::string("unexpected layout: ") + sqlite3_errmsg(db);
-        return fail(isCorruption(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Corrupt : OpenResult::Failed,
-                    reason);
+        return fail(isCorruption(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Corrupt : OpenResult::Failed, reason);
     }
     std::unordered_map<std::string, Entry> loaded;
     OpenResult result = loadValues(db, loaded, why);
@@ -306,9 +318,12 @@ std::string SettingsStore::getString(const std::string& key, const std::string& 
     if (it == values_.end()) return def;
     const Entry& e = it->second;
     switch (e.kind) {
-        case Kind::Bool: return e.number ? "true" : "false";
-        case Kind::Int: return std::to_string(e.number);
-        case Kind::Text: return e.text;
+        case Kind::Bool:
+            return e.number ? "true" : "false";
+        case Kind::Int:
+            return std::to_string(e.number);
+        case Kind::Text:
+            return e.text;
     }
     return def;
 }

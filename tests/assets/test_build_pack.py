@@ -207,7 +207,7 @@ class ImageTest(Fixture):
 
     def test_shape_colour_border_and_label(self):
         self.put("images.txt", "box.png 40x20 #ff0000\nlabelled.png 120x40 #ffffff\nbare.png 120x40 #ffffff nolabel\n"
-                               "ring.png 21x21 circle\nicon/{1..3}.png 10x10\n")
+                               "ring.png 21x21 circle  # a trailing comment\nicon/{1..3}.png 10x10\n")
         pack = self.build()
         _, _, rows = self.png("box.png")
         self.assertEqual(rows[10][20], (255, 0, 0, 255), "fill")

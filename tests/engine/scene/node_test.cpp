@@ -9,12 +9,18 @@ using namespace engine;
 
 namespace {
 
+// Nodes made by create() are autoreleased: drain the pool when a test ends.
+struct Drain {
+    ~Drain() { AutoreleasePool::instance().drain(); }
+};
+
 void expectNear(Vec2 a, Vec2 b) {
     EXPECT_NEAR(a.x, b.x, 1e-4);
     EXPECT_NEAR(a.y, b.y, 1e-4);
 }
 
 TEST(NodeTransform, AnchorScaleRotationAndParents) {
+    Drain drain;
     RefPtr<Node> parent = Node::create();
     parent->setPosition(100, 50);
     parent->setScale(2);
@@ -36,6 +42,7 @@ TEST(NodeTransform, AnchorScaleRotationAndParents) {
 }
 
 TEST(NodeTransform, IgnoredAnchorScalesAboutTheAnchorButPlacesTheCorner) {
+    Drain drain;
     RefPtr<Node> layer = Node::create();
     layer->setContentSize({960, 640});
     layer->setAnchorPoint({0.5f, 0.5f});
@@ -48,6 +55,7 @@ TEST(NodeTransform, IgnoredAnchorScalesAboutTheAnchorButPlacesTheCorner) {
 }
 
 TEST(NodeTree, ChildrenOrderedByZThenInsertionAndFoundByPath) {
+    Drain drain;
     RefPtr<Node> root = Node::create();
     Node* a = Node::create();
     a->setName("a");
@@ -71,6 +79,7 @@ TEST(NodeTree, ChildrenOrderedByZThenInsertionAndFoundByPath) {
 }
 
 TEST(NodeOpacity, CascadesDownTheTree) {
+    Drain drain;
     RefPtr<Node> root = Node::create();
     Node* child = Node::create();
     root->addChild(child);

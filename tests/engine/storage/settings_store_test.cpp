@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +91,9 @@ private:
     bool ok_ = true;
 };
 
+// Whether the effective user may write path.
+bool writable(const std::string& path) { return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+
 TEST_F(SettingsStoreTest, ValuesSurviveCloseAndReopen) {
     store().setInt("beforeOpen", 5);  // memory only: opening a file replaces it
     ASSERT_TRUE(store().open(dbPath));
@@ -162,6 +166,7 @@ TEST_F(SettingsStoreTest, WriterKilledAtAnyMomentLosesNothingAcknowledged) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(acks[0]);
+            engine::trace::removeRecorder(&recorder);
             if (!SettingsStore::instance().open(dbPath)) _exit(1);
             for (int i = 1;; ++i) {
                 SettingsStore::instance().setInt("counter", i);
@@ -186,8 +191,9 @@ TEST_F(SettingsStoreTest, WriterKilledAtAnyMomentLosesNothingAcknowledged) {
         EXPECT_GE(counter, last);
         EXPECT_LE(counter, last + 1);
         std::string text = store().getString("text");
+        // Killed between the two writes of one round, the text is one round behind.
         EXPECT_TRUE(text.size() == static_cast<size_t>(counter % 3000) ||
-                    text.size() == static_cast<size_t>((counter + 1) % 3000))
+                    text.size() == static_cast<size_t>((counter - 1) % 3000))
             << "text of " << text.size() << " bytes with counter " << counter;
         EXPECT_FALSE(fs::exists(dbPath + ".corrupt"));
     }
@@ -197,6 +203,8 @@ struct CorruptCase {
     const char* name;
     std::function<void(const std::string& path)> damage;
 };
+
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
 
 class CorruptFileTest : public SettingsStoreTest, public ::testing::WithParamInterface<CorruptCase> {};
 
@@ -221,52 +229,66 @@ TEST_P(CorruptFileTest, IsSetAsideAndAFreshStoreWorks) {
     EXPECT_EQ(logsContaining("corrupt").size(), 1u) << "the fresh file is not set aside again";
 }
 
-void writeBytes(const std::string& path, const std::string& bytes, std::ios::openmode mode = std::ios::trunc) {
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary | mode);
-    if (!f) f.open(path, std::ios::out | std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A real store with enough values to fill several pages, closed cleanly.
-void makeStore(const std::string& path) {
+void writeGarbage(const std::string& path) {
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 131 + 7) & 0xff);
+    writeBytes(path, junk);
+}
+
+void writeTextFile(const std::string& path) { writeBytes(path, "soundState=true\ntotalCoins=20\n"); }
+
+// A real store with enough values to fill several pages, one page overwritten.
+void damagePage(const std::string& path) {
     SettingsStore& s = SettingsStore::instance();
     s.open(path);
     for (int i = 0; i < 400; ++i) s.setString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
     s.setInt("totalCoins", 20);
     s.clearForTests();
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(3 * 4096 + 16);
+    std::string junk(2000, '\xA5');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+// Someone else's database under our name: kept aside, never written into.
+void writeOtherLayout(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE settings (a, b); INSERT INTO settings VALUES (1, 2)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CorruptFileTest,
-    ::testing::Values(
-        CorruptCase{"GarbageBytes",
-                    [](const std::string& p) {
-                        std::string junk;
-                        for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 131 + 7) & 0xff);
-                        writeBytes(p, junk);
-                    }},
-        CorruptCase{"TextFile", [](const std::string& p) { writeBytes(p, "soundState=true\ntotalCoins=20\n"); }},
-        CorruptCase{"DamagedPage",
-                    [](const std::string& p) {
-                        makeStore(p);
-                        std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-                        f.seekp(3 * 4096 + 16);
-                        std::string junk(2000, '\xA5');
-                        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-                    }},
-        CorruptCase{"OtherLayout",
-                    [](const std::string& p) {
-                        // Someone else's database under our name: keep it, do not write into it.
-                        SettingsStore::instance().open(p + ".tmp");
-                        SettingsStore::instance().clearForTests();
-                        fs::remove(p + ".tmp");
-                        std::string cmd = "sqlite3 '" + p + "' 'CREATE TABLE settings (a, b);' 2>/dev/null";
-                        if (system(cmd.c_str()) != 0) {
-                            // No sqlite3 shell: the store's own file with its table renamed is the same case.
-                            GTEST_SKIP() << "sqlite3 shell not available";
-                        }
-                    }}),
+    SettingsStore, CorruptFileTest,
+    ::testing::Values(CorruptCase{"GarbageBytes", writeGarbage}, CorruptCase{"TextFile", writeTextFile},
+                      CorruptCase{"DamagedPage", damagePage}, CorruptCase{"OtherLayout", writeOtherLayout}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
+
+// The log of changes beside a corrupt file belongs to it: it goes aside too and
+// is never replayed onto the fresh database.
+TEST_F(SettingsStoreTest, CorruptFileTakesItsLogAside) {
+    ASSERT_TRUE(store().open(dbPath));
+    for (int i = 0; i < 50; ++i) store().setString("key" + std::to_string(i), std::string(200, 'k'));
+    store().clearForTests();
+    runKilledChild([this] {
+        if (!SettingsStore::instance().open(dbPath)) _exit(1);
+        SettingsStore::instance().setInt("totalCoins", 77);
+    });
+    ASSERT_TRUE(fs::exists(dbPath + "-wal"));
+    writeGarbage(dbPath);
+    ASSERT_TRUE(store().open(dbPath));
+    EXPECT_FALSE(store().contains("totalCoins"));
+    EXPECT_TRUE(fs::exists(dbPath + ".corrupt-wal"));
+    store().clearForTests();
+    ASSERT_TRUE(store().open(dbPath));
+    EXPECT_FALSE(store().contains("totalCoins"));
+    EXPECT_EQ(logsContaining("corrupt").size(), 1u);
+}
 
 TEST_F(SettingsStoreTest, SecondCorruptFileGetsANumberedName) {
     writeBytes(dbPath, "first garbage, long enough to be no database header at all.....");
@@ -290,7 +312,7 @@ TEST_F(SettingsStoreTest, ReadOnlyFolderFallsBackToMemory) {
     std::string path = folder + "/settings.db";
     {
         Unprivileged user;
-        if (!user.ok() || access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "cannot make a folder read-only here";
+        if (!user.ok() || writable(folder)) GTEST_SKIP() << "cannot make a folder read-only here";
         EXPECT_FALSE(store().open(path));
         EXPECT_FALSE(store().isPersistent());
         store().setBool("touchState", false);
@@ -315,7 +337,7 @@ TEST_F(SettingsStoreTest, ExistingFileInReadOnlyFolderFallsBackToMemory) {
     chmod(folder.c_str(), 0555);
     {
         Unprivileged user;
-        if (!user.ok() || access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "cannot make a folder read-only here";
+        if (!user.ok() || writable(folder)) GTEST_SKIP() << "cannot make a folder read-only here";
         EXPECT_FALSE(store().open(path)) << "the log beside the file cannot be made";
         store().setInt("totalCoins", 99);
         EXPECT_EQ(store().getInt("totalCoins"), 99);
@@ -338,7 +360,7 @@ TEST_F(SettingsStoreTest, ReadOnlyFileKeepsItsValuesInMemory) {
     chmod(dbPath.c_str(), 0444);
     {
         Unprivileged user;
-        if (!user.ok() || access(dbPath.c_str(), W_OK) == 0) GTEST_SKIP() << "cannot make a file read-only here";
+        if (!user.ok() || writable(dbPath)) GTEST_SKIP() << "cannot make a file read-only here";
         EXPECT_FALSE(store().open(dbPath));
         EXPECT_EQ(store().getInt("totalCoins"), 20) << "what the file holds is still read";
         EXPECT_EQ(store().getString("rulesMetaResponce"), "NULL");
@@ -402,8 +424,9 @@ TEST_F(SettingsStoreTest, EveryWriteIsATypedTraceEvent) {
         EXPECT_EQ(v->kind(), expected[i].kind);
         EXPECT_EQ(v->toString(), expected[i].text);
     }
-    EXPECT_EQ(settings[2].toJson().find("\"value\":\"NULL\"") != std::string::npos, true) << settings[2].toJson();
-    EXPECT_EQ(settings[1].toJson().find("\"value\":90") != std::string::npos, true) << settings[1].toJson();
+    EXPECT_NE(settings[2].toJson().find("\"value\":\"NULL\""), std::string::npos) << settings[2].toJson();
+    EXPECT_NE(settings[1].toJson().find("\"value\":90"), std::string::npos) << settings[1].toJson();
+    EXPECT_NE(settings[0].toJson().find("\"value\":false"), std::string::npos) << settings[0].toJson();
 }
 
 // Reading a key with another type than it was written with.

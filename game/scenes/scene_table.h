@@ -1,0 +1,11 @@
+#pragma once
+// The numbered scenes (1 asking for the date ... 10 the park) and the story.
+namespace engine {
+class Scene;
+}
+
+// A new scene of that number, or null for a number outside 1..10 or a scene
+// not built into this program (logged).
+engine::Scene* createNumberedScene(unsigned number);
+// A new story intro scene, or null if it is not built into this program (logged).
+engine::Scene* createStoryScene();
