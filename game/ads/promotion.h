@@ -1,14 +1,19 @@
 #pragma once
 // Promotion: fetches the two promotion feeds, stores their values in the
 // settings store and downloads the promotion pictures (one per process each).
+// Main thread only; every answer arrives inside the frame's network poll.
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "game/ads/feeds.h"
 
 namespace engine::net {
 class HttpClient;
 struct HttpResponse;
 class Downloader;
+struct DownloadError;
+struct DownloadProgress;
 }  // namespace engine::net
 
 class Promotion {
@@ -16,7 +21,12 @@ public:
     // The process-wide instance (created on first use; s_instance holds it).
     static Promotion* instance();
     static Promotion* s_instance;
+    // Deletes the instance: its downloads are abandoned, answers to its feed
+    // requests are ignored, and the once-only guards start again with the next
+    // instance() (tests; the game keeps one instance for the whole process).
+    static void destroyInstance();
     Promotion();
+    ~Promotion();
 
     // Starts the feed requests (see the settings that gate each).
     void callForLinks();
@@ -24,9 +34,39 @@ public:
     void onHttpRequestCompleted(engine::net::HttpClient* client, engine::net::HttpResponse* response);
     // The start feed arrived.
     void onHttpRequestCompleted2(engine::net::HttpClient* client, engine::net::HttpResponse* response);
+    // Each starts its picture's download once per instance ("exitImage.png",
+    // "adImage.png", "newImage.png" in the writable folder).
     void downLoadImageExit();
     void downLoadImagePro();
     void downLoadImageThumb();
+    // Starts one batch named batch: urls[i] lands as writable folder + names[i].
     void downloadImageFromUrl(const std::vector<std::string>& urls, const std::vector<std::string>& names,
                               const std::string& batch);
+
+    // Downloader callbacks: a batch landed (id is the batch name); a unit failed; progress does nothing.
+    void successCallback(const std::string& source, const std::string& storagePath, const std::string& id);
+    void errorCallback(const engine::net::DownloadError& error);
+    void progressCallback(const engine::net::DownloadProgress& progress);
+
+    // Batches finished so far, successes and failures alike.
+    int completionCount() const { return completed_; }
+    // What the last feeds of each kind said (empty values until one arrived).
+    const game::StartFeed& startFeed() const { return start_; }
+    const game::ExitFeed& exitFeed() const { return exit_; }
+
+private:
+    void requestFeed(const char* path, bool exitFeed);
+    // A batch ended either way: "laodingImages" stays true only while another is in flight.
+    void batchEnded();
+
+    std::shared_ptr<engine::net::Downloader> downloader_;
+    // Feed answers hold this weakly, so an answer after destroyInstance() is dropped.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    int completed_ = 0;
+    int batchesInFlight_ = 0;
+    bool exitPictureStarted_ = false;
+    bool adPictureStarted_ = false;
+    bool newAppsPictureStarted_ = false;
+    game::StartFeed start_;
+    game::ExitFeed exit_;
 };

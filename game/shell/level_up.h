@@ -3,15 +3,49 @@
 // and the numbered scene dispatch.
 #include "game/ads/load_ad.h"
 
+namespace engine {
+class EventListenerTouchOneByOne;
+class Particles;
+class Timeline;
+class Touch;
+class Event;
+}  // namespace engine
+
 class LevelUp : public loadAd {
 public:
     // Same as create: the popup for scene `number` (1..10); menu may be null.
     static LevelUp* createLevelUp(engine::Menu* menu, engine::Layer* layer, int number);
     static LevelUp* create(engine::Menu* menu, engine::Layer* layer, int number);
     const char* typeName() const override { return "LevelUp"; }
+    // Builds the popup, drawn but inert until showLevel's star step. A given
+    // menu is disabled and hidden; layer is not used.
     bool init(engine::Menu* menu, engine::Layer* layer, int number);
     // Starts the show: the cheer, the stars, and then the buttons answer.
     void showLevel();
     // Builds scene `number` (1..10) and changes to it; any other number does nothing.
     static void runSceneNumber(unsigned number);
+
+    // Touch began: home, refresh, next, tested in that order. Never claims the touch.
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+
+    int getSceneNumber() const { return sceneNumber; }
+    // Whether the buttons answer yet.
+    bool isTouchReady() const { return touchReady; }
+    // The number of stars drawn by showLevel (0 before the star step).
+    int getStarCount() const { return starCount; }
+
+private:
+    int sceneNumber = 0;
+    engine::EventListenerTouchOneByOne* touchListener = nullptr;  // owned by the dispatcher
+    engine::Node* popupRoot = nullptr;
+    engine::Timeline* popupTimeline = nullptr;  // kept alive by popupRoot
+    engine::Node* bgNode = nullptr;
+    engine::Node* homeButton = nullptr;
+    engine::Node* nextButton = nullptr;
+    engine::Node* refreshButton = nullptr;
+    engine::Particles* starBurst1 = nullptr;
+    engine::Particles* starBurst2 = nullptr;
+    engine::Particles* starBurst3 = nullptr;
+    bool touchReady = false;
+    int starCount = 0;
 };

@@ -1,0 +1,164 @@
+#include "game/ads/exit_menu.h"
+
+#include "engine/action/action.h"
+#include "engine/action/basic_actions.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/menu.h"
+#include "engine/stage.h"
+#include "engine/storage/settings_store.h"
+#include "game/ads/feeds.h"
+#include "game/ads/ndk_helper.h"
+#include "game/ads/promotion.h"
+#include "game/config.h"
+
+using namespace engine;
+
+namespace {
+constexpr int kKeyboardPriority = 3;
+constexpr double kUnlockDelay = 0.5;
+constexpr int kUnlockTag = 0xE417;  // the pending touch unlock after a close
+constexpr int kConnectTimeout = 4;
+
+bool isBackKey(KeyCode code) { return code == KeyCode::Back || code == KeyCode::Backspace; }
+}  // namespace
+
+exitMenu* exitMenu::createExitMenu(Menu* menu, Layer* host) { return create(menu, host); }
+
+exitMenu* exitMenu::create(Menu* menu, Layer* host) { return createAutoreleased<exitMenu>(menu, host); }
+
+bool exitMenu::init(Menu* hostMenu, Layer* hostLayer) {
+    if (!Layer::init()) return false;
+    menu = hostMenu;
+    host = hostLayer;
+    SettingsStore& store = SettingsStore::instance();
+    onMainMenu = store.getBool("isOnMain", false);
+    loadingOverlayUp = store.getBool("isOnLoading", false);
+    exitPictureReady = store.getBool("downloadExitImageComplete", false);
+
+    auto* touch = EventListenerTouchOneByOne::create();
+    touch->setSwallowTouches(true);
+    touch->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    EventDispatcher::instance().addEventListenerWithSceneGraphPriority(touch, this);
+    Promotion::instance()->callForLinks();
+
+    SendMessageWithParams("showAd", nullptr);
+    if (host) setSceneScale(host);
+    if (onMainMenu || loadingOverlayUp) {
+        SendMessageWithParams("hideAd", nullptr);
+        if (host) host->setScaleY(1);
+    }
+
+    building = true;
+    shown = false;
+    if (!exitPictureReady) {
+        loadDefault();
+    } else {
+        // The answer may come after this overlay is gone: it holds the overlay weakly.
+        WeakRef<exitMenu> self(this);
+        net::HttpRequest request;
+        request.url = game::feedServer() + game::kExitFeedPath;
+        request.tag = "Get Response";
+        request.callback = [self](net::HttpClient* client, net::HttpResponse* response) {
+            if (exitMenu* overlay = self.get()) overlay->onHttpRequestCompleted(client, response);
+        };
+        net::HttpClient* http = net::HttpClient::getInstance();
+        http->setTimeoutForConnect(kConnectTimeout);
+        http->send(request);
+    }
+    return true;
+}
+
+void exitMenu::onEnterTransitionDidFinish() { loadAd::onEnterTransitionDidFinish(); }
+
+void exitMenu::registerKeyboard() {
+    // Once only: a second listener would open and at once close the dialog on one press.
+    if (keyboardRegistered) return;
+    keyboardRegistered = true;
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode code, Event* e) { onKeyReleased(code, e); };
+    EventDispatcher::instance().addEventListenerWithFixedPriority(keys, kKeyboardPriority, this);
+}
+
+void exitMenu::loadDefault() {
+    building = false;
+    shown = false;
+    registerKeyboard();
+    exitDialog.loadDefault(this);
+}
+
+void exitMenu::onHttpRequestCompleted(net::HttpClient* client, net::HttpResponse* response) {
+    if (!response || !response->succeeded || response->responseCode != 200 || !exitPictureReady) {
+        loadDefault();
+        return;
+    }
+    registerKeyboard();
+    exitDialog.loadPromotional(this);
+    // A dialog exists now (promotional, or the default in its place): touches count.
+    building = false;
+    shown = false;
+}
+
+void exitMenu::restoreBanner() {
+    loadingOverlayUp = SettingsStore::instance().getBool("isOnLoading", false);
+    SendMessageWithParams("showAd", nullptr);
+    if (host) setSceneScale(host);
+    if (onMainMenu || loadingOverlayUp) {
+        SendMessageWithParams("hideAd", nullptr);
+        if (host) host->setScaleY(1);
+    }
+}
+
+void exitMenu::openDialog() {
+    // A close just before would otherwise release the lock while the dialog is open.
+    stopActionByTag(kUnlockTag);
+    exitDialog.chooseRow();
+    shown = true;
+    SendMessageWithParams("hideAd", nullptr);
+    if (host) host->setScaleY(1);
+    disableSceneTouch();
+    exitDialog.playIn();
+    if (menu) menu->setEnabled(false);
+}
+
+void exitMenu::closeDialog() {
+    shown = false;
+    restoreBanner();
+    stopActionByTag(kUnlockTag);
+    Action* unlock = Sequence::create({DelayTime::create(kUnlockDelay), CallFunc::create([this] { enableSceneTouch(); })});
+    unlock->setTag(kUnlockTag);
+    runAction(unlock);
+    exitDialog.playOut();
+    if (menu) menu->setEnabled(true);
+}
+
+void exitMenu::onKeyReleased(KeyCode code, Event* event) {
+    if (!isBackKey(code) || building || !exitDialog.isLoaded()) return;
+    if (!shown) openDialog();
+    else closeDialog();
+}
+
+bool exitMenu::onTouchBegan(Touch* touch, Event* event) {
+    // The buttons exist only while the dialog is open; a closed dialog's "yes" must not end the game.
+    if (building || !shown || !touch) return false;
+    switch (ExitDialog::Button button = exitDialog.buttonAt(touch->getLocation())) {
+        case ExitDialog::Button::No:
+            closeDialog();
+            break;
+        case ExitDialog::Button::RateUs:
+            closeDialog();
+            game::openStorePage(game::kOwnAppId);
+            break;
+        case ExitDialog::Button::Ad0:
+        case ExitDialog::Button::Ad1:
+            closeDialog();
+            game::openStorePage(exitDialog.appIdFor(button));
+            break;
+        case ExitDialog::Button::Yes:
+            Stage::instance().end();
+            break;
+        case ExitDialog::Button::None:
+            break;
+    }
+    return false;
+}
