@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/frame_renderer.h"
@@ -10,8 +11,10 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/render/capture.h"
 #include "engine/stage.h"
+#include "platform/desktop/desktop_java_side.h"
 
 namespace bv {
 
@@ -69,6 +72,12 @@ int runWindow(const ProgramOptions& options) {
         return 1;
     }
 
+    std::unique_ptr<engine::trace::FileRecorder> trace;
+    if (!options.trace.empty()) {
+        trace = std::make_unique<engine::trace::FileRecorder>(options.trace);
+        if (trace->ok()) engine::trace::addRecorder(trace.get());
+    }
+    if (options.seed >= 0) srand48(options.seed);
     Driver driver(gameHandlers());
     HostOptions host = options.host;
     host.headless = false;
@@ -99,9 +108,14 @@ int runWindow(const ProgramOptions& options) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: quit = true; break;
+                case SDL_QUIT:
+                    stage.end();  // closing the window ends the application
+                    quit = true;
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                        // A click on the desktop interstitial closes it and never reaches the game.
+                        if (platform::DesktopJavaSide::instance().click()) break;
                         mouseDown = true;
                         stage.queueTouchBegan(kMouseTouchId, stage.pixelToDesign(e.button.x, e.button.y));
                     }
@@ -122,6 +136,8 @@ int runWindow(const ProgramOptions& options) {
                     engine::Size px = stage.getFrameSize();
                     engine::Vec2 p = stage.pixelToDesign(e.tfinger.x * px.width, e.tfinger.y * px.height);
                     int id = kFingerTouchBase + static_cast<int>(e.tfinger.fingerId % 1000);
+                    // The stage ignores the moves and the lift of a touch whose start was used up here.
+                    if (e.type == SDL_FINGERDOWN && platform::DesktopJavaSide::instance().click()) break;
                     if (e.type == SDL_FINGERDOWN) stage.queueTouchBegan(id, p);
                     else if (e.type == SDL_FINGERMOTION) stage.queueTouchMoved(id, p);
                     else stage.queueTouchEnded(id, p);
@@ -174,6 +190,7 @@ int runWindow(const ProgramOptions& options) {
     }
     driver.shutdown();
     engine::AudioEngine::instance().setBackend(nullptr);
+    if (trace) engine::trace::removeRecorder(trace.get());
     SDL_Quit();
     return 0;
 }

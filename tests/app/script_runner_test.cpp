@@ -1,0 +1,168 @@
+// The script runner on a tiny scene: parsing (and its errors), taps and drags
+// on named nodes, until with fields and its timeout, and the program's exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "app/script.h"
+#include "engine/action/basic_actions.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/core/log.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/scene/scene.h"
+#include "engine/stage.h"
+#include "support/temp_dir.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(ScriptParse, AcceptsEveryCommandAndRefusesBadLines) {
+    std::vector<bv::ScriptCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(bv::parseScript("# comment\nwait 1.5\nuntil effect file=a.mp3 timeout 3\ntap 10 20\ntap @Play\n"
+                                "drag @A 100 200 0.3\ndown 1 5 5\nmove 1 6 6\nup 1 6 6\ncancel 2 @B\nkey back\n"
+                                "background\nforeground\nscreenshot x.png\ndump  # trailing comment\n\n",
+                                cmds, error))
+        << error;
+    EXPECT_EQ(cmds.size(), 14u);
+    EXPECT_EQ(cmds[1].line, 3);
+
+    const struct {
+        const char* text;
+        const char* says;
+    } bad[] = {
+        {"jump 3", "line 1: unknown command"},
+        {"wait\n", "line 1: wrong number"},
+        {"wait soon", "line 1: wait needs a number"},
+        {"wait -1", "line 1: wait needs a number"},
+        {"wait 1\nkey home", "line 2: only \"key back\""},
+        {"tap 1 2 3 4 5 6", "line 1: wrong number"},
+    };
+    for (const auto& b : bad) {
+        cmds.clear();
+        error.clear();
+        EXPECT_FALSE(bv::parseScript(b.text, cmds, error)) << b.text;
+        EXPECT_NE(error.find(b.says), std::string::npos) << b.text << " -> " << error;
+    }
+}
+
+// A tiny game: one scene with a button node that plays an effect when touched
+// and a target that records drags ending on it.
+class TinyGame : public ::testing::Test {
+protected:
+    bvtest::TempDir dir;
+    std::unique_ptr<bv::Driver> driver;
+    std::vector<std::string> touches;
+
+    void SetUp() override {
+        setLogEcho(false);
+        driver = std::make_unique<bv::Driver>(bv::AppHandlers{[this] { build(); }, {}, {}});
+        bv::HostOptions options;
+        options.assets = BV_TEST_ASSETS;
+        options.writable = dir.path();
+        ASSERT_TRUE(driver->launch(options));
+    }
+    void TearDown() override { driver->shutdown(); }
+
+    void build() {
+        Scene* scene = Scene::create();
+        Layer* layer = Layer::create();
+        scene->addChild(layer);
+        Node* panel = Node::create();
+        panel->setName("Panel");
+        panel->setPosition(100, 100);
+        layer->addChild(panel);
+        Node* button = Node::create();
+        button->setName("Button");
+        button->setContentSize({40, 20});
+        button->setPosition(10, 10);  // world box (110, 110)-(150, 130)
+        panel->addChild(button);
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [this, button](Touch* t, Event*) {
+            Vec2 p = button->getParent()->convertToNodeSpace(t->getLocation());
+            touches.push_back("down " + std::to_string(static_cast<int>(t->getLocation().x)));
+            // A hit answers half a second later, as the game's screens do.
+            if (button->getBoundingBox().containsPoint(p))
+                button->runAction(Sequence::create({DelayTime::create(0.5), CallFunc::create([] {
+                                                        AudioEngine::instance().playEffect("sounds/selection.mp3");
+                                                    })}));
+            return true;
+        };
+        l->onTouchMoved = [this](Touch*, Event*) { touches.push_back("move"); };
+        l->onTouchEnded = [this](Touch* t, Event*) {
+            touches.push_back("up " + std::to_string(static_cast<int>(t->getLocation().x)));
+        };
+        EventDispatcher::instance().addEventListenerWithSceneGraphPriority(l, layer);
+        Stage::instance().runWithScene(scene);
+    }
+
+    bool run(const std::string& text, std::string& error) {
+        std::vector<bv::ScriptCommand> cmds;
+        if (!bv::parseScript(text, cmds, error)) return false;
+        bv::ScriptRunner runner(*driver, dir.path());
+        return runner.run(cmds, error);
+    }
+};
+
+TEST_F(TinyGame, TapsANodeByPathAndWaitsForItsEffect) {
+    std::string error;
+    double before = driver->time();
+    ASSERT_TRUE(run("tap @Panel/Button\nuntil effect file=sounds/selection.mp3 timeout 1\n", error)) << error;
+    // The tap is on the centre of the node's world box.
+    EXPECT_EQ(touches, (std::vector<std::string>{"down 130", "up 130"}));
+    EXPECT_NEAR(driver->time() - before, 16.0 / 30, 1e-9) << "touched on the first frame, answered 0.5 s later";
+}
+
+TEST_F(TinyGame, UntilTimesOutAndUnknownNodesFail) {
+    std::string error;
+    EXPECT_FALSE(run("until effect file=never.mp3 timeout 0.5\n", error));
+    EXPECT_NE(error.find("line 1: until effect"), std::string::npos) << error;
+    EXPECT_FALSE(run("wait 0.1\ntap @Nobody\n", error));
+    EXPECT_NE(error.find("line 2: no node Nobody"), std::string::npos) << error;
+}
+
+TEST_F(TinyGame, DragMovesOneStepAFrame) {
+    std::string error;
+    ASSERT_TRUE(run("drag 0 0 300 0 0.2\n", error)) << error;
+    ASSERT_EQ(touches.size(), 8u);  // down, 6 moves (0.2 s), up
+    EXPECT_EQ(touches.front(), "down 0");
+    EXPECT_EQ(touches.back(), "up 300");
+}
+
+TEST_F(TinyGame, ScreenshotWritesAPng) {
+    std::string error;
+    ASSERT_TRUE(run("screenshot shot.png\n", error)) << error;
+    std::ifstream in(dir.path() + "/shot.png", std::ios::binary);
+    char sig[8] = {};
+    in.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+}
+
+// The program itself: a bad script is exit status 2 and a clear message.
+TEST(Program, BadScriptExitsTwoAndGoodOneWritesATrace) {
+    bvtest::TempDir dir;
+    std::string exe = std::string(BV_BINARY_DIR) + "/brightvale";
+    dir.write("bad.script", "wait 1\nfly away\n");
+    dir.write("good.script", "wait 1\n");
+    std::string common = " --headless --writable " + dir.path() + "/w --trace " + dir.path() + "/trace.jsonl";
+    int bad = system((exe + common + " --script " + dir.path() + "/bad.script 2>" + dir.path() + "/err.txt").c_str());
+    EXPECT_EQ(WEXITSTATUS(bad), 2);
+    std::ifstream err(dir.path() + "/err.txt");
+    std::stringstream text;
+    text << err.rdbuf();
+    EXPECT_NE(text.str().find("line 2: unknown command \"fly\""), std::string::npos) << text.str();
+    int good = system((exe + common + " --script " + dir.path() + "/good.script 2>/dev/null").c_str());
+    EXPECT_EQ(WEXITSTATUS(good), 0);
+    std::ifstream trace(dir.path() + "/trace.jsonl");
+    std::string first;
+    std::getline(trace, first);
+    EXPECT_EQ(first.rfind("{\"t\":0.000,\"frame\":0,\"ev\":", 0), 0u) << first;
+}
+
+}  // namespace
