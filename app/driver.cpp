@@ -19,6 +19,7 @@
 #include "engine/storage/files.h"
 #include "engine/storage/settings_store.h"
 #include "game/config.h"
+#include "platform/desktop/desktop_java_side.h"
 
 namespace bv {
 
@@ -50,6 +51,11 @@ bool Driver::launch(const HostOptions& options) {
     // time in every run. The window never blocks.
     const double wait = headless_ ? 0.1 : 0.0;
     pollerId_ = stage.addPoller([wait] { engine::net::poll(wait); });
+    // The desktop stand-in for the app's Java side answers the bridge; frames
+    // show its banner strip and interstitial panel on top.
+    auto& javaSide = platform::DesktopJavaSide::instance();
+    javaSide.start(platform::DesktopJavaSide::hostOptions(headless_, files.getWritablePath()));
+    FrameRenderer::instance().setOverlayPainter([&javaSide](engine::Framebuffer& fb) { javaSide.paint(fb); });
     // Headless frames are drawn only for a capture; the window draws every frame
     // itself and hands it to the capture service.
     if (headless_) {

@@ -32,14 +32,21 @@ public:
     // Parts of the rectangle outside the texture draw nothing.
     void drawTexture(Framebuffer& fb, const Texture& texture, const Rect& texels, const AffineTransform& texelToPixel,
                      Modulation mod);
+    // Whether drawTexture with these arguments would overwrite every pixel of fb
+    // with opaque texels (what is drawn before it, and clearing, can be skipped).
+    static bool coversFrame(const Framebuffer& fb, const Texture& texture, const Rect& texels,
+                            const AffineTransform& texelToPixel, Modulation mod);
     // Fills the rectangle `area` (any space) placed by areaToPixel with a
     // premultiplied colour.
     void fillRect(Framebuffer& fb, const Rect& area, const AffineTransform& areaToPixel, PixelWord premultiplied);
 
 private:
     std::vector<int32_t> columns_;  // texel column per framebuffer column (axis-aligned draws)
-    std::vector<PixelWord> row_;    // gathered texels of one span
 };
+
+// Lets the rasterizer use 256-bit vector code on CPUs that have it (the
+// default). Tests turn it off to check the 128-bit code on the same machine.
+void setWideVectors(bool allowed);
 
 // Span primitives (exposed for the benchmarks' floor measurements and tests).
 namespace span {

@@ -19,11 +19,13 @@ PixelWord premultipliedColor(Color4B color, float alpha) {
 
 // ---------------------------------------------------------------- RenderQueue
 
-void RenderQueue::begin(Framebuffer& fb, Size designSize) {
+void RenderQueue::begin(Framebuffer& fb, Size designSize, bool clear, Color4B clearColor) {
     fb_ = &fb;
     commands_.clear();
     z_ = 0;
     mixedZ_ = false;
+    clear_ = clear;
+    clearColor_ = clearColor;
     const float dw = designSize.width > 0 ? designSize.width : static_cast<float>(fb.width());
     const float dh = designSize.height > 0 ? designSize.height : static_cast<float>(fb.height());
     // Exact fit, and y flipped: design y up, framebuffer rows down.
@@ -61,6 +63,9 @@ void RenderQueue::flush() {
         if (c.texture) raster_.drawTexture(*fb_, *c.texture, c.source, c.toPixel, c.mod);
         else raster_.fillRect(*fb_, c.source, c.toPixel, c.color);
     };
+    auto covers = [this](const Command& c) {
+        return c.texture && Rasterizer::coversFrame(*fb_, *c.texture, c.source, c.toPixel, c.mod);
+    };
     if (mixedZ_) {
         order_.resize(commands_.size());
         for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
@@ -69,26 +74,37 @@ void RenderQueue::flush() {
             const float zx = commands_[x].z, zy = commands_[y].z;
             return zx != zy ? zx < zy : x < y;
         });
-        for (uint32_t i : order_) drawOne(commands_[i]);
     } else {
-        for (const Command& c : commands_) drawOne(c);
+        order_.clear();
     }
-    lastCount_ = commands_.size();
+    auto at = [this](size_t k) -> const Command& { return mixedZ_ ? commands_[order_[k]] : commands_[k]; };
+    // Whatever lies under the last opaque draw that covers the whole frame
+    // (a full-screen background, usually) cannot show: start there.
+    size_t first = 0;
+    for (size_t k = commands_.size(); k-- > 0;)
+        if (covers(at(k))) {
+            first = k;
+            clear_ = false;
+            break;
+        }
+    if (clear_) fb_->clear(clearColor_);
+    for (size_t k = first; k < commands_.size(); ++k) drawOne(at(k));
+    lastCount_ = commands_.size() - first;
     commands_.clear();
     mixedZ_ = false;
+    clear_ = false;
     z_ = 0;
     fb_ = nullptr;
 }
 
 // ---------------------------------------------------------------- Renderer
 
-void Renderer::render(Node* scene, Framebuffer& fb) {
-    fb.clear();
-    draw(scene, fb);
-}
+void Renderer::render(Node* scene, Framebuffer& fb) { drawTree(scene, fb, true); }
 
-void Renderer::draw(Node* root, Framebuffer& fb) {
-    queue_.begin(fb, designSize_);
+void Renderer::draw(Node* root, Framebuffer& fb) { drawTree(root, fb, false); }
+
+void Renderer::drawTree(Node* root, Framebuffer& fb, bool clear) {
+    queue_.begin(fb, designSize_, clear);
     if (root && !fb.empty()) {
         Node* parent = root->getParent();
         const AffineTransform parentToWorld = parent ? parent->getNodeToWorldTransform() : AffineTransform{};

@@ -20,8 +20,9 @@ class Node;
 class RenderQueue : public DrawList {
 public:
     // Starts a batch for fb; design space (origin bottom left, y up) covers the
-    // whole frame. fb must outlive the batch.
-    void begin(Framebuffer& fb, Size designSize);
+    // whole frame. fb must outlive the batch. With clear, flush() first fills
+    // the frame with clearColor (skipped when an opaque draw covers it all).
+    void begin(Framebuffer& fb, Size designSize, bool clear = false, Color4B clearColor = {0, 0, 0, 255});
     // The global z-order of the calls that follow (default 0). Higher draws later.
     void setZOrder(float z) { z_ = z; }
     void drawTexture(const Texture* texture, const Rect& source, Size quad, const AffineTransform& toWorld,
@@ -45,6 +46,8 @@ private:
     AffineTransform view_;  // design space to framebuffer pixels
     float z_ = 0;
     bool mixedZ_ = false;
+    bool clear_ = false;
+    Color4B clearColor_;
     std::vector<Command> commands_;
     std::vector<uint32_t> order_;
     Rasterizer raster_;
@@ -65,10 +68,12 @@ public:
     void draw(Node* root, Framebuffer& fb);
     // Lays colour (straight alpha) times alpha 0..1 over the whole frame (fades).
     void fillScreen(Framebuffer& fb, Color4B color, float alpha);
-    // Draw calls rasterized by the last draw or render.
+    // Draw calls rasterized by the last draw or render (calls hidden under a
+    // full-frame opaque draw are not counted).
     size_t getLastDrawCount() const { return queue_.getLastFlushCount(); }
 
 private:
+    void drawTree(Node* root, Framebuffer& fb, bool clear);
     void visit(Node* node, const AffineTransform& parentToWorld, float parentAlpha, bool parentCascades);
 
     Size designSize_{960, 640};

@@ -194,7 +194,7 @@ void Timeline::gotoFrameAndPlay(int start, int end, bool loop) {
 }
 
 void Timeline::gotoFrameAndPause(int frame) {
-    trace::emit("anim_pause", {{"file", file_}, {"node", nodeName()}, {"frame", frame}});
+    trace::emit("anim_pause", {{"file", file_}, {"node", nodeName()}, {"at_frame", frame}});
     playing_ = false;
     frame_ = frame;
     apply(frame_);

@@ -86,6 +86,9 @@ bool ExitDialog::loadPromotional(Node* parent) {
         loadDefault(parent);
         return false;
     }
+    // The icons keep the size the scene file gives them, whatever the picture's.
+    iconSize_[0] = ad0_->getContentSize();
+    iconSize_[1] = ad1_->getContentSize();
     ad0_->setTexture(picture);
     ad1_->setTexture(picture);
     chooseRow();
@@ -98,6 +101,10 @@ void ExitDialog::chooseRow() {
     const float y = kIconSide * static_cast<float>(row_);
     ad0_->setTextureRect({0, y, kIconSide, kIconSide});
     ad1_->setTextureRect({kIconSide, y, kIconSide, kIconSide});
+    for (int i = 0; i < 2; ++i) {
+        Sprite* icon = i == 0 ? ad0_ : ad1_;
+        if (iconSize_[i].width > 0 && iconSize_[i].height > 0) icon->setContentSize(iconSize_[i]);
+    }
 }
 
 ExitDialog::Button ExitDialog::buttonAt(Vec2 world) const {

@@ -60,5 +60,6 @@ private:
     engine::Sprite* ad1_ = nullptr;
     engine::Timeline* timeline_ = nullptr;
     int row_ = 0;
+    engine::Size iconSize_[2];
     std::array<std::string, 4> ids_;
 };

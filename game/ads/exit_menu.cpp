@@ -17,7 +17,6 @@ using namespace engine;
 namespace {
 constexpr int kKeyboardPriority = 3;
 constexpr double kUnlockDelay = 0.5;
-constexpr int kUnlockTag = 0xE417;  // the pending touch unlock after a close
 constexpr int kConnectTimeout = 4;
 
 bool isBackKey(KeyCode code) { return code == KeyCode::Back || code == KeyCode::Backspace; }
@@ -110,8 +109,6 @@ void exitMenu::restoreBanner() {
 }
 
 void exitMenu::openDialog() {
-    // A close just before would otherwise release the lock while the dialog is open.
-    stopActionByTag(kUnlockTag);
     exitDialog.chooseRow();
     shown = true;
     SendMessageWithParams("hideAd", nullptr);
@@ -124,18 +121,20 @@ void exitMenu::openDialog() {
 void exitMenu::closeDialog() {
     shown = false;
     restoreBanner();
-    stopActionByTag(kUnlockTag);
-    Action* unlock = Sequence::create({DelayTime::create(kUnlockDelay), CallFunc::create([this] { enableSceneTouch(); })});
-    unlock->setTag(kUnlockTag);
-    runAction(unlock);
+    runAction(Sequence::create({DelayTime::create(kUnlockDelay), CallFunc::create([this] {
+                                    // Reopened within the delay: the open dialog keeps the lock.
+                                    if (!shown) enableSceneTouch();
+                                })}));
     exitDialog.playOut();
     if (menu) menu->setEnabled(true);
 }
 
 void exitMenu::onKeyReleased(KeyCode code, Event* event) {
     if (!isBackKey(code) || building || !exitDialog.isLoaded()) return;
-    if (!shown) openDialog();
-    else closeDialog();
+    if (!shown)
+        openDialog();
+    else
+        closeDialog();
 }
 
 bool exitMenu::onTouchBegan(Touch* touch, Event* event) {

@@ -17,22 +17,22 @@ inline constexpr const char* kOwnAppId = "net.fernlight.Brightvale";
 
 // The start feed: up to nine "|"-separated fields, each "name=value" or a bare value.
 struct StartFeed {
-    bool switch1 = false;                 // field 1 is "on"
-    bool switch2 = false;                 // field 2 is "on"
-    std::optional<int> useCase;           // field 3; empty when it does not begin with a number
-    std::optional<int> load;              // field 4, seconds, never negative
-    std::optional<int> show;              // field 5, seconds, never negative
-    std::vector<std::string> newAppIds;   // field 6 split at ",": at most four, as written
-    std::string newAppsImage;             // field 7: address of the new-apps picture, "" for none
-    std::string promotedAppId;            // field 8
-    std::string adImage;                  // field 9: address of the big picture, "" for none
-    int fieldCount = 0;                   // fields present (at most nine are read)
+    bool switch1 = false;                // field 1 is "on"
+    bool switch2 = false;                // field 2 is "on"
+    std::optional<int> useCase;          // field 3; empty when it does not begin with a number
+    std::optional<int> load;             // field 4, seconds, never negative
+    std::optional<int> show;             // field 5, seconds, never negative
+    std::vector<std::string> newAppIds;  // field 6 split at ",": at most four, as written
+    std::string newAppsImage;            // field 7: address of the new-apps picture, "" for none
+    std::string promotedAppId;           // field 8
+    std::string adImage;                 // field 9: address of the big picture, "" for none
+    int fieldCount = 0;                  // fields present (at most nine are read)
 };
 
 // The exit feed: "<ids>id1,id2,id3,id4</ids><img>address</img>".
 struct ExitFeed {
-    std::array<std::string, 4> appIds;    // "" where the feed has none
-    std::string image;                    // "" when there is no <img> ... </img>
+    std::array<std::string, 4> appIds;  // "" where the feed has none
+    std::string image;                  // "" when there is no <img> ... </img>
 };
 
 // The value of one field: the text after its last "=", or the whole field

@@ -25,14 +25,21 @@ public:
     bool isOverlayShown() const;
 
 protected:
-    engine::Layer* adHost = nullptr;
-    engine::Menu* adMenu = nullptr;
-    engine::Sprite* overlayRoot = nullptr;
-    engine::Sprite* strip = nullptr;
-    engine::Sprite* textPanel = nullptr;
-    engine::Sprite* publisherBadge = nullptr;
-    engine::Sprite* title = nullptr;
+    // The show step: registers "onCloseReturn" and asks the Java side to show the interstitial.
+    void showInterstitial();
+    // The close steps: flag, banner and layout first; then the overlay goes and the menu comes back.
+    void closeOverlayFlags();
+    void removeOverlay(const engine::WeakRef<engine::Sprite>& overlay);
+
+    // Weak: the overlay and the host may be gone when a late timer or answer arrives.
+    engine::WeakRef<engine::Layer> adHost;
+    engine::WeakRef<engine::Menu> adMenu;
+    engine::WeakRef<engine::Sprite> overlayRoot;
+    engine::WeakRef<engine::Sprite> strip;
+    engine::WeakRef<engine::Sprite> textPanel;
+    engine::WeakRef<engine::Sprite> publisherBadge;
+    engine::WeakRef<engine::Sprite> title;
     engine::Vec2 stripPosition, panelPosition, badgePosition, titlePosition;
-    engine::Particles* titleParticles = nullptr;
-    engine::ProgressBar* progressBar = nullptr;
+    engine::WeakRef<engine::Particles> titleParticles;
+    engine::WeakRef<engine::ProgressBar> progressBar;
 };

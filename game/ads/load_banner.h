@@ -16,5 +16,5 @@ public:
     void returnFromBanner(engine::Node* sender, engine::Ref* data);
 
 protected:
-    engine::Layer* bannerLayer = nullptr;  // the layer to scale (not owned)
+    engine::WeakRef<engine::Layer> bannerLayer;  // the layer to scale (not owned; null once destroyed)
 };

@@ -1,15 +1,39 @@
 #include "game/scenes/scene_table.h"
 
 #include "engine/core/log.h"
+#include "game/scenes/date_asking.h"
+#include "game/scenes/story.h"
 
-// Each scene adds its row here when it is built.
+namespace {
+// Row n is scene number n; each scene adds its row when it is built.
+constexpr SceneFactory kNumberedScenes[] = {
+    nullptr,                                   // 0: no scene
+    &GamePlayScenceDateAsking::createScene,    // 1
+    nullptr,                                   // 2 GamePlayScenceSpa
+    nullptr,                                   // 3 GamePlayScenceManiCure
+    nullptr,                                   // 4 GamePlayScenceMakeUp
+    nullptr,                                   // 5 GamePlayScenceTailorShop
+    nullptr,                                   // 6 GamePlayScenceATMMoney
+    nullptr,                                   // 7 GamePlayScenceFoodCourt
+    nullptr,                                   // 8 GamePlayScenceShopping
+    nullptr,                                   // 9 GamePlayScenceMovie
+    nullptr,                                   // 10 GamePlayScencePark
+};
+constexpr unsigned kSceneCount = sizeof kNumberedScenes / sizeof kNumberedScenes[0];
+}  // namespace
+
+SceneFactory numberedSceneFactory(unsigned number) {
+    return number < kSceneCount ? kNumberedScenes[number] : nullptr;
+}
+
 engine::Scene* createNumberedScene(unsigned number) {
     if (number < 1 || number > 10) return nullptr;
-    engine::log("scene %u is not built yet", number);
-    return nullptr;
+    SceneFactory make = numberedSceneFactory(number);
+    if (!make) {
+        engine::log("scene %u is not built yet", number);
+        return nullptr;
+    }
+    return make();
 }
 
-engine::Scene* createStoryScene() {
-    engine::log("the story scene is not built yet");
-    return nullptr;
-}
+engine::Scene* createStoryScene() { return GamePlayScenceStory::createScene(); }

@@ -4,6 +4,12 @@ namespace engine {
 class Scene;
 }
 
+// A scene's factory: a new engine scene holding one layer of that scene's class.
+using SceneFactory = engine::Scene* (*)();
+
+// The factory of scene `number`, or null for a number outside 1..10 or a scene
+// not built into this program.
+SceneFactory numberedSceneFactory(unsigned number);
 // A new scene of that number, or null for a number outside 1..10 or a scene
 // not built into this program (logged).
 engine::Scene* createNumberedScene(unsigned number);

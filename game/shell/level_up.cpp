@@ -77,27 +77,26 @@ bool LevelUp::init(Menu* menu, Layer* layer, int number) {
 }
 
 void LevelUp::showLevel() {
-    runAction(Sequence::create(
-        {CallFunc::create([this] {
-             playEffect("congradulation.mp3");
-             if (popupTimeline) popupTimeline->play("enter", false);
-         }),
-         DelayTime::create(0), CallFunc::create([this] {
-             touchReady = true;
-             // Chance, not merit: one or two stars with equal probability.
-             int k = static_cast<int>(lrand48() % 2) + 1;
-             starCount = k;
-             if (popupTimeline) popupTimeline->play("star" + std::to_string(k), false);
-             runAction(Sequence::create({DelayTime::create(0), CallFunc::create([this] {
-                                             if (starBurst1) starBurst1->resetSystem();
-                                             playEffect("category_0.mp3");
-                                         }),
-                                         DelayTime::create(0), CallFunc::create([this, k] {
-                                             if (k != 2) return;
-                                             if (starBurst2) starBurst2->resetSystem();
-                                             playEffect("category_1.mp3");
-                                         })}));
-         })}));
+    runAction(Sequence::create({CallFunc::create([this] {
+                                    playEffect("congradulation.mp3");
+                                    if (popupTimeline) popupTimeline->play("enter", false);
+                                }),
+                                DelayTime::create(0), CallFunc::create([this] {
+                                    touchReady = true;
+                                    // Chance, not merit: one or two stars with equal probability.
+                                    int k = static_cast<int>(lrand48() % 2) + 1;
+                                    starCount = k;
+                                    if (popupTimeline) popupTimeline->play("star" + std::to_string(k), false);
+                                    runAction(Sequence::create({DelayTime::create(0), CallFunc::create([this] {
+                                                                    if (starBurst1) starBurst1->resetSystem();
+                                                                    playEffect("category_0.mp3");
+                                                                }),
+                                                                DelayTime::create(0), CallFunc::create([this, k] {
+                                                                    if (k != 2) return;
+                                                                    if (starBurst2) starBurst2->resetSystem();
+                                                                    playEffect("category_1.mp3");
+                                                                })}));
+                                })}));
 }
 
 bool LevelUp::onTouchBegan(Touch* touch, Event*) {

@@ -15,6 +15,7 @@ class LevelUp : public loadAd {
 public:
     // Same as create: the popup for scene `number` (1..10); menu may be null.
     static LevelUp* createLevelUp(engine::Menu* menu, engine::Layer* layer, int number);
+    // The popup (autoreleased), or null if the layer cannot be set up.
     static LevelUp* create(engine::Menu* menu, engine::Layer* layer, int number);
     const char* typeName() const override { return "LevelUp"; }
     // Builds the popup, drawn but inert until showLevel's star step. A given

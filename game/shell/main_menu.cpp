@@ -111,8 +111,10 @@ bool MainMenu::init() {
 
     for (int i = 0; i < 3; ++i) {
         pupils[i] = root ? root->getChildByPath(kPupilPaths[i]) : nullptr;
-        if (pupils[i]) pupilRest[i] = pupils[i]->getPosition();
-        else if (root) reportMissing("node", std::string(kMenuFile) + ":" + kPupilPaths[i]);
+        if (pupils[i])
+            pupilRest[i] = pupils[i]->getPosition();
+        else if (root)
+            reportMissing("node", std::string(kMenuFile) + ":" + kPupilPaths[i]);
     }
 
     long n = lrand48() % kExpressionCount;
@@ -168,10 +170,9 @@ void MainMenu::onEnterTransitionDidFinish() {
                 if (girl1Timeline) girl1Timeline->play(name, false);
             });
         };
-        girl1->runAction(RepeatForever::create(
-            Sequence::create({DelayTime::create(0.5), girl1Play("BreathAni"), DelayTime::create(2.3),
-                              girl1Play("CommonAni"), DelayTime::create(5.0), girl1Play("BothAni"),
-                              DelayTime::create(10.0)})));
+        girl1->runAction(RepeatForever::create(Sequence::create(
+            {DelayTime::create(0.5), girl1Play("BreathAni"), DelayTime::create(2.3), girl1Play("CommonAni"),
+             DelayTime::create(5.0), girl1Play("BothAni"), DelayTime::create(10.0)})));
     }
     if (girl2) {
         if (girl2Timeline) girl2Timeline->setTimeSpeed(kGirlTimeSpeed);
@@ -180,13 +181,13 @@ void MainMenu::onEnterTransitionDidFinish() {
                 if (girl2Timeline) girl2Timeline->play(name, false);
             });
         };
-        girl2->runAction(RepeatForever::create(Sequence::create(
-            {DelayTime::create(1.0), girl2Play("BreatAni"), DelayTime::create(2.3), girl2Play("HeadAni"),
-             DelayTime::create(4.2), CallFunc::create([this] {
-                 playEffect("sounds/girlbeaten.mp3", true);
-                 if (girl2Timeline) girl2Timeline->play("DrumBeat", false);
-             }),
-             DelayTime::create(5.0), CallFunc::create([this] { stopAllEffect(); })})));
+        girl2->runAction(RepeatForever::create(
+            Sequence::create({DelayTime::create(1.0), girl2Play("BreatAni"), DelayTime::create(2.3),
+                              girl2Play("HeadAni"), DelayTime::create(4.2), CallFunc::create([this] {
+                                  playEffect("sounds/girlbeaten.mp3", true);
+                                  if (girl2Timeline) girl2Timeline->play("DrumBeat", false);
+                              }),
+                              DelayTime::create(5.0), CallFunc::create([this] { stopAllEffect(); })})));
     }
 }
 

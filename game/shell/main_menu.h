@@ -13,8 +13,11 @@ class MainMenu : public loadAd {
 public:
     // A scene with a physics world holding one MainMenu.
     static engine::Scene* createScene();
+    // The menu layer (autoreleased), or null if the layer cannot be set up.
     static MainMenu* create();
     const char* typeName() const override { return "MainMenu"; }
+    // Builds the menu: physics edge box, touch handling, the scene and its
+    // timelines, the pupils' rest positions, a random expression, the particles.
     bool init() override;
     // Music, sound button, black band, banner flags, the promotion overlay and
     // "hideAd", in that order, then the base behaviour.

@@ -1,10 +1,5 @@
 #include "game/shell/next_after_policy.h"
 
-#include "engine/core/log.h"
-#include "engine/scene/scene.h"
+#include "game/shell/splash.h"
 
-// Until the splash screen is built the hand-over goes to an empty scene.
-engine::Scene* sceneAfterPolicy() {
-    engine::log("splash scene not built yet: handing over to an empty scene");
-    return engine::Scene::create();
-}
+engine::Scene* sceneAfterPolicy() { return Splash::createScene(); }

@@ -59,8 +59,10 @@ bool GamePlaySceneSelection::init() {
     choiceMade = false;
 
     homeButton = MenuItemImage::create("home.png", "home.png", [this](Ref* sender) { eventHandler(sender); });
+    homeButton->setName("home");
     homeButton->setPosition(780, 60);
     nextButton = MenuItemImage::create("next.png", "next.png", [this](Ref* sender) { eventHandler(sender); });
+    nextButton->setName("next");
     nextButton->setPosition(880, 60);
     nextButton->setVisible(false);
     addSoundButton(900, 60, this);

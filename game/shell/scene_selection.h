@@ -13,8 +13,11 @@ class GamePlaySceneSelection : public loadAd {
 public:
     // A plain scene holding one map layer.
     static engine::Scene* createScene();
+    // The map layer (autoreleased), or null if the layer cannot be set up.
     static GamePlaySceneSelection* create();
     const char* typeName() const override { return "GamePlaySceneSelection"; }
+    // Builds the buttons, the map and its decorations, the exit overlay (z 100)
+    // and the black band.
     bool init() override;
     // The idle show: the map comes in, then its trees and its normal loop.
     void onEnterTransitionDidFinish() override;

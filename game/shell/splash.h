@@ -11,6 +11,7 @@ class Splash : public loadAd {
 public:
     // A plain scene holding one Splash layer.
     static engine::Scene* createScene();
+    // The splash layer (autoreleased), or null if the layer cannot be set up.
     static Splash* create();
     const char* typeName() const override { return "Splash"; }
     // Resets the promotion settings, builds the logo and starts the feed

@@ -92,7 +92,7 @@ TEST_F(TimelineTest, HalfSpeedLoopWrapsAndPauseHolds) {
     EXPECT_EQ(anims[0].str("node"), "Door");
     EXPECT_EQ(anims[0].str("name"), "Wobble");
     EXPECT_EQ(anims[0].str("loop"), "true");
-    EXPECT_EQ(events("anim_pause").at(0).str("frame"), "110");
+    EXPECT_EQ(events("anim_pause").at(0).str("at_frame"), "110");
 }
 
 TEST_F(TimelineTest, StoppingTheNodesActionsStopsTheTimeline) {

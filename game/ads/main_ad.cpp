@@ -1,0 +1,396 @@
+#include "game/ads/main_ad.h"
+
+#include "engine/action/action.h"
+#include "engine/action/basic_actions.h"
+#include "engine/core/log.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/sprite.h"
+#include "engine/stage.h"
+#include "engine/storage/settings_store.h"
+#include "engine/timeline/scene_file.h"
+#include "engine/timeline/timeline.h"
+#include "game/ads/feeds.h"
+#include "game/ads/ndk_helper.h"
+#include "game/ads/picture.h"
+#include "game/config.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kFile = "mainAd.csb";
+constexpr float kGlobalZ = 20;
+constexpr int kKeyboardPriority = 3;
+constexpr int kConnectTimeout = 4;
+constexpr double kFirstUnlock = 1.0;
+constexpr double kPopupDelay = 0.1;
+constexpr double kCloseUnlock = 0.5;
+constexpr double kLinkUnlock = 0.2;
+constexpr double kTileInterval = 0.7;
+constexpr uint8_t kOpaqueAbove = 250;
+constexpr int kTilesTag = 0xAD02;
+const Vec2 kNewAppsFramePosition{75.9f, 85.76f};
+
+bool isBackKey(KeyCode code) { return code == KeyCode::Back || code == KeyCode::Backspace; }
+
+Node* child(Node* parent, const std::string& path) {
+    if (!parent) return nullptr;
+    Node* n = parent->getChildByPath(path);
+    if (!n) reportMissing("node", std::string(kFile) + ":" + path);
+    return n;
+}
+
+// Axis-aligned bounds in world space: a zero-sized or zero-scaled node is never hit.
+bool hit(const Node* n, Vec2 world) {
+    if (!n) return false;
+    Size s = n->getContentSize();
+    return n->getNodeToWorldTransform().applyRect({0, 0, s.width, s.height}).containsPoint(world);
+}
+
+bool shownAndOpaque(const Node* n) { return n && n->isVisible() && n->getOpacity() > 0; }
+
+// Shows a downloaded picture in a sprite laid out for the placeholder: the node keeps its size.
+bool showPicture(Node* node, const std::string& path, const Rect* part = nullptr) {
+    auto* sprite = dynamic_cast<Sprite*>(node);
+    if (!sprite) return false;
+    Texture* picture = game::loadDownloadedPicture(path);
+    if (!picture) return false;
+    const Size laidOut = sprite->getContentSize();
+    sprite->setTexture(picture);
+    if (part) sprite->setTextureRect(*part);
+    if (laidOut.width > 0 && laidOut.height > 0) sprite->setContentSize(laidOut);
+    return true;
+}
+
+}  // namespace
+
+mainAd* mainAd::createmainAd(Menu* menu, Layer* host) { return create(menu, host); }
+
+mainAd* mainAd::create(Menu* menu, Layer* host) { return createAutoreleased<mainAd>(menu, host); }
+
+bool mainAd::init(Menu* hostMenu, Layer* hostLayer) {
+    if (!Layer::init()) return false;
+    menu = hostMenu;
+    host = hostLayer;
+    tile = 0;
+    SettingsStore& store = SettingsStore::instance();
+    onMainMenu = store.getBool("isOnMain", false);
+    adPictureReady = store.getBool("downloadAdImageComplete", false);
+    exitPictureReady = store.getBool("downloadExitImageComplete", false);
+    newAppsPictureReady = store.getBool("downloadThumbImageComplete", false);
+
+    auto* touch = EventListenerTouchOneByOne::create();
+    touch->setSwallowTouches(true);
+    touch->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    EventDispatcher::instance().addEventListenerWithSceneGraphPriority(touch, this);
+    store.setBool("isAdShowing", false);
+    switch1 = false;
+    switch2 = true;  // until the feed says otherwise
+
+    root = SceneFile::load(kFile);
+    if (root) {
+        root->setAnchorPoint({0.5f, 0.5f});
+        root->setPosition(480, 320);
+        root->setGlobalZOrder(kGlobalZ);
+        addChild(root, 0);
+        if ((timeline = Timeline::create(kFile))) {
+            root->runAction(timeline);
+            timeline->gotoFrameAndPause(0);
+        }
+        ad = child(root, "ad");
+        adCross = child(root, "ad/cross");
+        newImg = child(root, "newImg");
+        newAppImages = child(root, "newImg/newAppImages");
+        privacyBtn = child(root, "privacyBtn");
+        modal = child(root, "modal");
+        modalCross = child(root, "modal/cross");
+        modalOk = child(root, "modal/btnOk");
+        modalLink = child(root, "modal/link");
+    }
+    if (ad && !adPictureReady) ad->setOpacity(0);
+    if (newImg && !newAppsPictureReady) newImg->setOpacity(0);
+
+    unlockAfter(kFirstUnlock);
+
+    if (store.getString("rulesMetaResponce", "NULL") == "NULL")
+        loadDefault();
+    else
+        requestFeed(game::kStartFeedPath, false);
+
+    if (!exitPictureReady)
+        loadDefault2();
+    else
+        requestFeed(game::kExitFeedPath, true);
+    return true;
+}
+
+void mainAd::requestFeed(const char* path, bool exitFeed) {
+    // The answer may come after the main menu is gone: it holds the overlay weakly.
+    WeakRef<mainAd> self(this);
+    net::HttpRequest request;
+    request.url = game::feedServer() + path;
+    request.tag = "Get Response";
+    request.callback = [self, exitFeed](net::HttpClient* client, net::HttpResponse* response) {
+        mainAd* overlay = self.get();
+        if (!overlay) return;
+        if (exitFeed)
+            overlay->onHttpRequestCompleted2(client, response);
+        else
+            overlay->onHttpRequestCompleted(client, response);
+    };
+    net::HttpClient* http = net::HttpClient::getInstance();
+    http->setTimeoutForConnect(kConnectTimeout);
+    http->send(request);
+}
+
+void mainAd::registerKeyboard() {
+    // Once only: a second listener would open and at once close the dialog on one press.
+    if (keyboardRegistered) return;
+    keyboardRegistered = true;
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode code, Event* e) { onKeyReleased(code, e); };
+    EventDispatcher::instance().addEventListenerWithFixedPriority(keys, kKeyboardPriority, this);
+}
+
+void mainAd::unlockAfter(double seconds, std::function<void()> then) {
+    runAction(Sequence::create({DelayTime::create(seconds), CallFunc::create([this, then] {
+                                    // The exit dialog keeps the lock while it is open, even when
+                                    // a popup closed just before it opened.
+                                    if (!exitShown) enableSceneTouch();
+                                    if (then) then();
+                                })}));
+}
+
+void mainAd::enableMenu() {
+    if (menu && !exitShown) menu->setEnabled(true);
+}
+
+void mainAd::loadDefault() {
+    if (privacyBtn) privacyBtn->setVisible(false);
+    enableSceneTouch();
+    if (host) host->setScaleY(1);
+    SettingsStore::instance().setBool("isAdShowing", true);
+    policyUp = true;
+    runAction(Sequence::create({DelayTime::create(kPopupDelay), CallFunc::create([this] {
+                                    if (timeline) timeline->play("policyInComing", false);
+                                })}));
+}
+
+void mainAd::loadDefault2() {
+    exitBuilding = false;
+    exitShown = false;
+    registerKeyboard();
+    exitDialog.loadDefault(this);
+}
+
+void mainAd::onHttpRequestCompleted(net::HttpClient* client, net::HttpResponse* response) {
+    SettingsStore& store = SettingsStore::instance();
+    const std::string stored = store.getString("rulesMetaResponce", "NULL");
+    if (!response || !response->succeeded || response->responseCode != 200 || stored.empty() || stored == "NULL") {
+        loadDefault();
+        if (newImg) newImg->setOpacity(0);
+        return;
+    }
+    game::StartFeed feed = game::parseStartFeed(response->bodyText());
+    switch1 = feed.switch1;
+    switch2 = feed.switch2;
+    if (feed.useCase) store.setInt("useCase", *feed.useCase);
+    if (feed.load) store.setInt("load", *feed.load);
+    if (feed.show) store.setInt("show", *feed.show);
+    newAppIds = feed.newAppIds;
+    promotedAppId = feed.promotedAppId;
+
+    const std::string newImagePath = store.getString("newImagePath", "NULL");
+    if (newAppsPictureReady && newImagePath != "NULL" && newImg) {
+        const Rect first{0, 0, kTileSide, kTileSide};
+        if (showPicture(newImg, newImagePath, &first)) {
+            newImg->setVisible(true);
+            newImg->setOpacity(255);
+            if (newAppImages) {
+                newAppImages->setPosition(kNewAppsFramePosition);
+                newAppImages->setVisible(true);
+                newAppImages->setOpacity(255);
+            }
+            animateNewApps();
+        }
+    }
+
+    if (!(switch1 && switch2)) {
+        if (privacyBtn) privacyBtn->setVisible(!(!switch1 && switch2));
+        store.setBool("isAdShowing", true);
+    }
+
+    const std::string adImagePath = store.getString("adImagePath", "NULL");
+    if (adPictureReady && adImagePath != "NULL" && showPicture(ad, adImagePath)) {
+        enableSceneTouch();
+        runAction(Sequence::create({DelayTime::create(kPopupDelay), CallFunc::create([this] {
+                                        if (!timeline) return;
+                                        if (!switch1 && switch2) {
+                                            policyUp = true;
+                                            timeline->play("policyInComing", false);
+                                        } else if (!(switch1 && switch2)) {
+                                            timeline->play("adIncoming", false);
+                                        }
+                                    })}));
+    }
+}
+
+void mainAd::onHttpRequestCompleted2(net::HttpClient* client, net::HttpResponse* response) {
+    if (!response || !response->succeeded || response->responseCode != 200 || !exitPictureReady) {
+        loadDefault2();
+        return;
+    }
+    registerKeyboard();
+    exitDialog.loadPromotional(this);
+    exitBuilding = false;
+    exitShown = false;
+}
+
+void mainAd::showTile(int index) {
+    auto* sprite = dynamic_cast<Sprite*>(newImg);
+    if (!sprite) return;
+    static const Vec2 kOrigins[4] = {{0, 0}, {kTileSide, 0}, {0, kTileSide}, {kTileSide, kTileSide}};
+    const Size laidOut = sprite->getContentSize();
+    sprite->setTextureRect({kOrigins[index].x, kOrigins[index].y, kTileSide, kTileSide});
+    if (laidOut.width > 0 && laidOut.height > 0) sprite->setContentSize(laidOut);
+}
+
+void mainAd::animateNewApps() {
+    stopActionByTag(kTilesTag);
+    Action* cycle = RepeatForever::create(Sequence::create({DelayTime::create(kTileInterval), CallFunc::create([this] {
+                                                                tile = (tile + 1) % 4;
+                                                                showTile(tile);
+                                                            })}));
+    cycle->setTag(kTilesTag);
+    runAction(cycle);
+}
+
+bool mainAd::isPromotionUp() const { return ad && ad->isVisible() && ad->getOpacity() > kOpaqueAbove; }
+
+void mainAd::closePromotion() {
+    disableSceneTouch();
+    if (timeline) timeline->play("adOutGoing", false);
+    unlockAfter(kCloseUnlock, [this] {
+        SettingsStore::instance().setBool("isAdShowing", false);
+        enableMenu();
+    });
+}
+
+void mainAd::showPrivacyButtonAfterPolicy() {
+    if (privacyBtn && !(!switch1 && switch2)) privacyBtn->setVisible(true);
+}
+
+void mainAd::openPolicy() {
+    disableSceneTouch();
+    if (privacyBtn) privacyBtn->setVisible(false);
+    if (modalLink) modalLink->setVisible(true);
+    if (timeline) timeline->play("policyInComing", false);
+    SettingsStore::instance().setBool("isAdShowing", true);
+    policyUp = true;
+    unlockAfter(kCloseUnlock, [this] { enableMenu(); });
+}
+
+void mainAd::closePolicy() {
+    disableSceneTouch();
+    showPrivacyButtonAfterPolicy();
+    if (modalLink) modalLink->setVisible(false);
+    policyUp = false;
+    if (timeline) timeline->play("policyOutGoing", false);
+    unlockAfter(kCloseUnlock, [this] {
+        SettingsStore::instance().setBool("isAdShowing", false);
+        enableMenu();
+    });
+}
+
+void mainAd::openExit() {
+    exitDialog.chooseRow();
+    exitShown = true;
+    SendMessageWithParams("hideAd", nullptr);
+    if (host) host->setScaleY(1);
+    disableSceneTouch();
+    exitDialog.playIn();
+    if (menu) menu->setEnabled(false);
+}
+
+void mainAd::closeExit() {
+    exitShown = false;
+    // The main menu shows no banner: it stays hidden.
+    SendMessageWithParams("hideAd", nullptr);
+    if (host) host->setScaleY(1);
+    unlockAfter(kCloseUnlock);
+    exitDialog.playOut();
+    enableMenu();
+}
+
+void mainAd::onKeyReleased(KeyCode code, Event* event) {
+    if (!isBackKey(code)) return;
+    if (isPromotionUp())
+        closePromotion();
+    else if (exitShown)
+        closeExit();
+    else if (policyUp)
+        closePolicy();
+    else if (!exitBuilding && exitDialog.isLoaded())
+        openExit();
+}
+
+bool mainAd::onTouchBegan(Touch* touch, Event* event) {
+    if (!touch) return false;
+    const Vec2 p = touch->getLocation();
+    // The exit dialog is drawn over everything else: while it is open it takes every tap.
+    if (exitShown) {
+        switch (ExitDialog::Button button = exitDialog.buttonAt(p)) {
+            case ExitDialog::Button::No:
+                closeExit();
+                break;
+            case ExitDialog::Button::RateUs:
+                closeExit();
+                game::openStorePage(game::kOwnAppId);
+                break;
+            case ExitDialog::Button::Ad0:
+            case ExitDialog::Button::Ad1:
+                closeExit();
+                game::openStorePage(exitDialog.appIdFor(button));
+                break;
+            case ExitDialog::Button::Yes:
+                Stage::instance().end();
+                break;
+            case ExitDialog::Button::None:
+                break;
+        }
+        return false;
+    }
+    if (isPromotionUp() && hit(adCross, p)) {
+        closePromotion();
+    } else if (isPromotionUp() && hit(ad, p)) {
+        disableSceneTouch();
+        game::openStorePage(promotedAppId);
+        if (timeline) timeline->play("adOutGoing", false);
+        unlockAfter(kCloseUnlock, [this] {
+            SettingsStore::instance().setBool("isAdShowing", false);
+            enableMenu();
+        });
+    } else if (shownAndOpaque(newImg) && !policyUp && hit(newImg, p)) {
+        disableSceneTouch();
+        if (tile >= 0 && static_cast<size_t>(tile) < newAppIds.size())
+            game::openStorePage(newAppIds[tile]);
+        else
+            engine::log("new-apps tile %d has no app id", tile);
+        unlockAfter(kCloseUnlock, [this] { enableMenu(); });
+    } else if (privacyBtn && privacyBtn->isVisible() && hit(privacyBtn, p)) {
+        openPolicy();
+    } else if (privacyBtn && !privacyBtn->isVisible() && (hit(modalCross, p) || hit(modalOk, p))) {
+        closePolicy();
+    } else if (privacyBtn && !privacyBtn->isVisible() && modalLink && modalLink->isVisible() && hit(modalLink, p)) {
+        modalLink->setVisible(false);
+        disableSceneTouch();
+        Stage::instance().openURL(game::privacyUrl());
+        unlockAfter(kLinkUnlock, [this] { enableMenu(); });
+        policyUp = false;
+        if (timeline) timeline->play("policyOutGoing", false);
+        showPrivacyButtonAfterPolicy();
+    }
+    return false;
+}

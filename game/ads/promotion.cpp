@@ -1,0 +1,184 @@
+#include "game/ads/promotion.h"
+
+#include "engine/core/log.h"
+#include "engine/net/downloader.h"
+#include "engine/net/http_client.h"
+#include "engine/storage/files.h"
+#include "engine/storage/settings_store.h"
+#include "game/config.h"
+
+using engine::SettingsStore;
+namespace net = engine::net;
+
+namespace {
+constexpr int kConnectTimeout = 4;
+constexpr const char* kRequestTag = "Get Response";
+
+constexpr const char* kExitBatch = "exitLoader";
+constexpr const char* kAdBatch = "promotionLoader";
+constexpr const char* kNewAppsBatch = "thumbLoader";
+
+bool answered(const net::HttpResponse* response) {
+    // A body cut off at its cap arrives as 200 with nothing in it: that is no feed either.
+    return response && response->succeeded && response->responseCode == 200;
+}
+}  // namespace
+
+Promotion* Promotion::s_instance = nullptr;
+
+Promotion* Promotion::instance() {
+    if (!s_instance) new Promotion();
+    return s_instance;
+}
+
+void Promotion::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+Promotion::Promotion() : downloader_(net::Downloader::create()) {
+    // Whoever builds the first one makes it the instance.
+    if (!s_instance) s_instance = this;
+    // The downloader is owned here, so its callbacks never outlive this object.
+    downloader_->onTaskSuccess = [this](const std::string& src, const std::string& path, const std::string& id) {
+        successCallback(src, path, id);
+    };
+    downloader_->onTaskError = [this](const net::DownloadError& e) { errorCallback(e); };
+    downloader_->onTaskProgress = [this](const net::DownloadProgress& p) { progressCallback(p); };
+}
+
+Promotion::~Promotion() {
+    if (s_instance == this) s_instance = nullptr;
+}
+
+void Promotion::requestFeed(const char* path, bool exitFeed) {
+    std::weak_ptr<int> alive = alive_;
+    net::HttpRequest request;
+    request.url = game::feedServer() + path;
+    request.tag = kRequestTag;
+    request.callback = [this, alive, exitFeed](net::HttpClient* client, net::HttpResponse* response) {
+        if (alive.expired()) return;
+        if (exitFeed)
+            onHttpRequestCompleted(client, response);
+        else
+            onHttpRequestCompleted2(client, response);
+    };
+    net::HttpClient* http = net::HttpClient::getInstance();
+    http->setTimeoutForConnect(kConnectTimeout);
+    http->send(request);
+}
+
+void Promotion::callForLinks() {
+    SettingsStore& store = SettingsStore::instance();
+    if (!store.getBool("downloadExitImageComplete", false)) requestFeed(game::kExitFeedPath, true);
+    if (!(store.getBool("downloadAdImageComplete", false) && store.getBool("laodingImages", false)))
+        requestFeed(game::kStartFeedPath, false);
+}
+
+void Promotion::onHttpRequestCompleted(net::HttpClient* client, net::HttpResponse* response) {
+    SettingsStore& store = SettingsStore::instance();
+    if (!answered(response)) {
+        engine::log("exit feed not loaded: %s", response ? response->errorText.c_str() : "no response");
+        store.setBool("laodingImages", batchesInFlight_ > 0);
+        return;
+    }
+    store.setString("rulesExitMetaResponce", response->bodyText());
+    exit_ = game::parseExitFeed(store.getString("rulesExitMetaResponce", "NULL"));
+    downLoadImageExit();
+}
+
+void Promotion::onHttpRequestCompleted2(net::HttpClient* client, net::HttpResponse* response) {
+    SettingsStore& store = SettingsStore::instance();
+    if (!answered(response)) {
+        engine::log("start feed not loaded: %s", response ? response->errorText.c_str() : "no response");
+        store.setBool("laodingImages", batchesInFlight_ > 0);
+        return;
+    }
+    store.setString("rulesMetaResponce", response->bodyText());
+    start_ = game::parseStartFeed(store.getString("rulesMetaResponce", "NULL"));
+    // A value that is not a number keeps what the store had (the launch value or an earlier feed's).
+    if (start_.useCase) store.setInt("useCase", *start_.useCase);
+    if (start_.load) store.setInt("load", *start_.load);
+    if (start_.show) store.setInt("show", *start_.show);
+    if (!start_.newAppsImage.empty()) downLoadImageThumb();
+    if (!start_.adImage.empty()) downLoadImagePro();
+}
+
+void Promotion::downLoadImageExit() {
+    if (exitPictureStarted_) return;
+    exitPictureStarted_ = true;
+    SettingsStore& store = SettingsStore::instance();
+    store.setBool("downloadExitImageComplete", false);
+    store.setString("exitImagePath", engine::Files::instance().getWritablePath() + "exitImage.png");
+    downloadImageFromUrl({exit_.image}, {"exitImage.png"}, kExitBatch);
+}
+
+void Promotion::downLoadImagePro() {
+    if (adPictureStarted_) return;
+    adPictureStarted_ = true;
+    SettingsStore& store = SettingsStore::instance();
+    store.setBool("downloadAdImageComplete", false);
+    store.setString("adImagePath", engine::Files::instance().getWritablePath() + "adImage.png");
+    downloadImageFromUrl({start_.adImage}, {"adImage.png"}, kAdBatch);
+}
+
+void Promotion::downLoadImageThumb() {
+    if (newAppsPictureStarted_) return;
+    newAppsPictureStarted_ = true;
+    SettingsStore& store = SettingsStore::instance();
+    store.setBool("downloadThumbImageComplete", false);
+    store.setString("newImagePath", engine::Files::instance().getWritablePath() + "newImage.png");
+    downloadImageFromUrl({start_.newAppsImage}, {"newImage.png"}, kNewAppsBatch);
+}
+
+void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls, const std::vector<std::string>& names,
+                                     const std::string& batch) {
+    if (!downloader_) return;
+    const std::string& folder = engine::Files::instance().getWritablePath();
+    net::DownloadUnits units;
+    for (size_t i = 0; i < urls.size() && i < names.size(); ++i) units.push_back({urls[i], folder + names[i], urls[i]});
+    if (units.empty()) return;
+    SettingsStore::instance().setBool("laodingImages", true);
+    // Set before the batch starts: the downloader applies it to units started afterwards.
+    downloader_->setConnectionTimeout(kConnectTimeout);
+    downloader_->createDownloadFileTasks(units, batch);
+    ++batchesInFlight_;
+}
+
+void Promotion::batchEnded() {
+    // Every batch made here has one unit, so each success or error ends one batch.
+    if (batchesInFlight_ > 0) --batchesInFlight_;
+    SettingsStore::instance().setBool("laodingImages", batchesInFlight_ > 0);
+}
+
+void Promotion::successCallback(const std::string& source, const std::string& storagePath, const std::string& id) {
+    ++completed_;
+    SettingsStore& store = SettingsStore::instance();
+    if (id == kExitBatch)
+        store.setBool("downloadExitImageComplete", true);
+    else if (id == kAdBatch)
+        store.setBool("downloadAdImageComplete", true);
+    else if (id == kNewAppsBatch)
+        store.setBool("downloadThumbImageComplete", true);
+    batchEnded();
+}
+
+void Promotion::errorCallback(const net::DownloadError& error) {
+    ++completed_;
+    engine::log("promotion picture %s failed: %s", error.batchId.c_str(), error.message.c_str());
+    // The failed batch names its picture: only that picture's feed is forgotten, so a
+    // picture that did land elsewhere is still shown.
+    SettingsStore& store = SettingsStore::instance();
+    if (error.batchId == kExitBatch) {
+        store.setString("rulesExitMetaResponce", "NULL");
+        store.setBool("downloadExitImageComplete", false);
+    } else if (error.batchId == kAdBatch) {
+        store.setString("rulesMetaResponce", "NULL");
+        store.setBool("downloadAdImageComplete", false);
+    } else if (error.batchId == kNewAppsBatch) {
+        store.setBool("downloadThumbImageComplete", false);
+    }
+    batchEnded();
+}
+
+void Promotion::progressCallback(const net::DownloadProgress& progress) {}

@@ -1,0 +1,58 @@
+#pragma once
+// Timed chains written as rows of waits and steps, the way a scene's script
+// table reads:
+//
+//     chain::run(layer, {
+//         wait(1.0), [this] { explosion(); root.play("boyPop"); },
+//         wait(1.5), [this] { pop2.play("DoorOpen"); },
+//     });
+//
+// The rows become one engine Sequence of delays and callbacks on the node, so a
+// long chain does not drift, every step due in one frame runs in that frame, a
+// zero wait puts what follows on the next frame, and the chain ends with the node.
+#include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class Action;
+class Node;
+}  // namespace engine
+
+namespace chain {
+
+// One element of a chain: a wait (seconds >= 0) or a step to run.
+class Step {
+public:
+    // A step: anything callable with no arguments.
+    template <class F, std::enable_if_t<std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, Step>, int> = 0>
+    Step(F fn) : run_(std::move(fn)) {}  // NOLINT: implicit, so that lambdas sit in the rows as they are
+    // A wait of seconds (negative counts as zero).
+    static Step pause(double seconds);
+
+    bool isWait() const { return !run_; }
+    double seconds() const { return seconds_; }
+    const std::function<void()>& function() const { return run_; }
+
+private:
+    Step() = default;
+    std::function<void()> run_;
+    double seconds_ = 0;
+};
+
+// A wait row: wait(1.0).
+inline Step wait(double seconds) { return Step::pause(seconds); }
+
+// The rows as one action (autoreleased), to run once.
+engine::Action* sequence(const std::vector<Step>& steps);
+// The rows as one action (autoreleased) that repeats until its node stops it.
+engine::Action* forever(const std::vector<Step>& steps);
+// Runs the rows once on node; returns the action (null without a node).
+engine::Action* run(engine::Node* node, std::initializer_list<Step> steps);
+engine::Action* run(engine::Node* node, const std::vector<Step>& steps);
+// Runs the rows on node again and again; returns the action (null without a node).
+engine::Action* runForever(engine::Node* node, std::initializer_list<Step> steps);
+
+}  // namespace chain

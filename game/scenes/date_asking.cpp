@@ -1,0 +1,236 @@
+#include "game/scenes/date_asking.h"
+
+#include "engine/action/basic_actions.h"
+#include "engine/scene/sprite.h"
+
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+const SceneFrameValues kFrame{
+    .number = 1,
+    .rootFile = "DateAsking.csb",
+    .home = {210, 580},
+    .sound = {310, 580},
+    .next = {390, 580},
+    .camera = {},
+    .homeImage = "home.png",
+    .book = BookPlace::afterSceneNodes,
+    .hint = {"pointing-hand.png", {516, 257}, {10, 0}},
+};
+
+// Where an item dropped short of the bag flies back to (root space).
+constexpr Vec2 kItemStart[GamePlayScenceDateAsking::kItems + 1] = {
+    {},
+    {238.27f, 404.65f},
+    {200.07f, 453.88f},
+    {114.70f, 295.01f},
+    {105.73f, 147.62f},
+    {166.20f, 221.30f},
+    {337.15f, 265.53f},
+    {439.22f, 248.57f},
+    {544.02f, 359.01f},
+    {692.63f, 265.53f},
+};
+constexpr double kFlyBack = 0.5;
+constexpr double kLoopAgain = 0.3;
+
+// The root frame the timeline rests on while item k is held (its attention loop stops).
+constexpr int pauseFrame(int k) { return 70 + 40 * (k - 1); }
+
+// Message line k: where the hint hand goes and how it moves while line k is written.
+struct LineStep {
+    Vec2 hand;
+    Vec2 move;
+    float seconds;
+    const char* writing;  // the tablet's animation; null for the last line
+};
+constexpr LineStep kLine[GamePlayScenceDateAsking::kLines + 1] = {
+    {},
+    {{345, 376}, {220, 0}, 5.0f, "wriAni1"},  // the hand sweeps along the line
+    {{302, 324}, {0, 10}, 0.3f, "wriAni2"},
+    {{427, 326}, {212, 0}, 5.0f, "wriAni3"},
+    {{289, 278}, {0, 10}, 0.3f, "wriAni4"},
+    {{454, 280}, {0, 10}, 0.3f, "wriAni5"},
+    {{624, 283}, {0, 10}, 0.3f, "wriAni6"},
+    {{}, {}, 0, nullptr},
+};
+}  // namespace
+
+GamePlayScenceDateAsking::GamePlayScenceDateAsking() : SceneFrame(kFrame) {}
+
+void GamePlayScenceDateAsking::buildScene() {
+    bagNode = child(rootNode, "Bag");
+    bag = attach(bagNode, "DateAskingBag.csb");
+    girlNode = child(rootNode, "Girl");
+    girl = attach(girlNode, "Girl1.csb");
+    followEye(child(girlNode, "Main/faceBone/lenBone/len"));
+    boyNode = child(rootNode, "Boy");
+    boy = attach(boyNode, "Boy.csb");
+    pop1 = attach(child(rootNode, "Pop1"), "DatePopup1.csb");
+    pop2 = attach(child(rootNode, "Pop2"), "DatePopup2.csb");
+    for (int k = 1; k <= kItems; ++k) item[k] = child(rootNode, numbered("item", k));
+    tabNode = child(rootNode, "Tab");
+    tab = attach(tabNode, "DateAskingTab.csb");
+    tabFace = child(tabNode, "tab");
+    for (int k = 1; k <= kPictures; ++k) picture[k] = child(tabFace, numbered("pic", k));
+    for (int k = 1; k <= kLines; ++k) line[k] = child(tabFace, numbered("tabText", k));
+}
+
+void GamePlayScenceDateAsking::intro() {
+    playEffect("sounds/DateAskingtart.mp3");
+    runChain({
+        wait(1.0), [this] { root.play("GirlComing"); },
+        wait(1.0), [this] { root.loop("itemAni1"); itemReady[1] = true; },
+    });
+    runForever(girlNode, {
+        wait(1.0), [this] { girl.play("BreatAni"); },
+        wait(2.3), [this] { girl.play("BrushAni"); },
+        wait(5.0),
+    });
+}
+
+// ---------------------------------------------------------------- touches
+
+bool GamePlayScenceDateAsking::touchBegan(Vec2 p) {
+    if (pickItem(p)) return true;
+    if (tapPicture(p)) return true;
+    tapLine(p);
+    return true;
+}
+
+void GamePlayScenceDateAsking::touchMoved(Vec2 p) {
+    for (int k = 1; k <= kItems; ++k) {
+        if (!itemHeld[k] || !item[k]) continue;
+        item[k]->setPosition(p);
+        if (overlaps(item[k], bagNode)) land(k);
+    }
+}
+
+void GamePlayScenceDateAsking::touchEnded(Vec2) {
+    for (int k = 1; k <= kItems; ++k) {
+        if (!itemHeld[k] || !item[k]) continue;
+        itemHeld[k] = false;
+        hideHint();
+        item[k]->runAction(engine::MoveTo::create(kFlyBack, kItemStart[k]));
+        runChain({
+            // Not if it has been picked up again meanwhile: its loop waits for the next release.
+            wait(kLoopAgain), [this, k] { if (itemReady[k] && !itemHeld[k]) root.loop(numbered("itemAni", k)); },
+        });
+    }
+}
+
+// ---------------------------------------------------------------- packing the bag
+
+bool GamePlayScenceDateAsking::pickItem(Vec2 p) {
+    for (int k = 1; k <= kItems; ++k) {
+        if (!itemReady[k] || !hit(item[k], p)) continue;
+        playEffect("sounds/selection.mp3");
+        root.pauseAt(pauseFrame(k));
+        // A fly-back still running would pull the item away from the finger.
+        item[k]->stopAllActions();
+        itemHeld[k] = true;
+        showHint();
+        return true;
+    }
+    return false;
+}
+
+void GamePlayScenceDateAsking::land(int k) {
+    hideHint();
+    item[k]->setVisible(false);
+    itemReady[k] = false;
+    itemHeld[k] = false;
+    bag.play(numbered("Drop", k));
+    playEffect("sounds/itemdropinbag.mp3");
+    if (k == kItems) {
+        cutScene();
+        return;
+    }
+    runChain({
+        wait(1.0), [this, k] {
+            playEffect(numbered("sounds/Datedone", (k - 1) % 4 + 1) + ".mp3");
+            root.loop(numbered("itemAni", k + 1));
+            itemReady[k + 1] = true;
+        },
+    });
+}
+
+// The first wait is the one every landed item waits before its follow-up.
+void GamePlayScenceDateAsking::cutScene() {
+    runChain({
+        wait(1.0), [this] { explosion(); playEffect("sounds/when-packing-done.mp3"); root.play("boyPop"); },
+        wait(1.5), [this] { pop2.play("DoorOpen"); },
+        wait(1.0), [this] { pop2.pauseAt(100); playEffect("sounds/datepop1.mp3"); pop2.loop("lipAni"); },
+        wait(3.0), [this] { pop2.play("DoorClose"); },
+        wait(1.0), [this] { explosion(); root.play("BoypopOut"); },
+        wait(1.0), [this] { playEffect("sounds/popup-come.mp3"); root.play("GirlPop"); },
+        wait(1.0), [this] { pop1.play("DoorOpen"); },
+        wait(1.0), [this] { playEffect("sounds/datepop2.mp3"); pop1.loop("lipAni"); },
+        wait(1.5), [this] { pop1.pauseAt(100); pop1.play("DoorClose"); },
+        wait(1.0), [this] { pop1.play("ChangeText"); explosion(); root.play("girlpopOut"); },
+        wait(1.2), [this] { root.play("ChangeBg"); },
+        wait(1.0), [this] { root.play("girlComingAgain"); },
+        wait(1.0), [this] { explosion(); playEffect("sounds/popup-come.mp3"); root.play("GirlPopupAgain"); },
+        wait(1.0), [this] { pop1.play("DoorOpen1"); },
+        wait(1.0), [this] { playEffect("sounds/datepop3.mp3"); pop1.loop("lipAni1"); },
+        wait(4.0), [this] { pop1.pauseAt(290); pop1.play("DoorClose1"); },
+        wait(1.0), [this] { explosion(); root.play("GirlPopupOut"); },
+        wait(1.0), [this] { root.play("TabComing"); },
+        wait(1.0), [this] { hintHand->setPosition(458, 385); showHint(); pictureReady[1] = true; },
+    });
+}
+
+// ---------------------------------------------------------------- the tablet
+
+bool GamePlayScenceDateAsking::tapPicture(Vec2 p) {
+    for (int k = 1; k <= kPictures; ++k) {
+        if (!pictureReady[k] || !hitInside(tabFace, picture[k], p)) continue;
+        playEffect("sounds/tab-next-button.mp3");
+        hideHint();
+        tab.play(numbered("movepic", k));
+        pictureReady[k] = false;
+        if (k < kPictures) {
+            runChain({wait(1.0), [this, k] { showHint(); pictureReady[k + 1] = true; }});
+        } else {
+            runChain({
+                wait(1.0), [this] { explosion(); hintHand->setPosition(295, 376); },
+                wait(1.0), [this] { tab.play("movepic4"); },
+                wait(1.0), [this] { showHint(); lineReady[1] = true; },
+            });
+        }
+        return true;
+    }
+    return false;
+}
+
+bool GamePlayScenceDateAsking::tapLine(Vec2 p) {
+    for (int k = 1; k <= kLines; ++k) {
+        if (!lineReady[k] || !hitInside(tabFace, line[k], p)) continue;
+        playEffect("sounds/click-on-button.mp3");
+        lineReady[k] = false;
+        hideHint();
+        if (k == kLines) {
+            ending();
+            return true;
+        }
+        const LineStep& row = kLine[k];
+        hintHand->stopAllActions();
+        hintHand->setPosition(row.hand);
+        shakeNode(hintHand, row.move.x, row.move.y, row.seconds);
+        if (k == 1) playEffect("sounds/itemdropinbag.mp3");
+        tab.play(row.writing);
+        runChain({wait(1.0), [this, k] { showHint(); lineReady[k + 1] = true; }});
+        return true;
+    }
+    return false;
+}
+
+void GamePlayScenceDateAsking::ending() {
+    runChain({
+        wait(1.0), [this] { explosion(); },
+        wait(1.0), [this] { tab.play("TabOut"); },
+        wait(1.5), [this] { explosion(); playEffect("sounds/Dateat-last.mp3"); tickStep(); },
+        wait(4.1), [this] { finishStep(); },
+    });
+}

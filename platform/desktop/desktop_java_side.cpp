@@ -1,0 +1,235 @@
+#include "platform/desktop/desktop_java_side.h"
+
+#include <jansson.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/render/framebuffer.h"
+#include "engine/stage.h"
+#include "game/ads/ndk_helper.h"
+
+namespace platform {
+namespace {
+
+constexpr int kDefaultBannerHeight = 50;
+constexpr int kMaxBannerHeight = 1000;
+constexpr const char* kPhotoName = "GalleryImageName.png";
+constexpr int kMaxPhotoNumber = 99999;
+
+// Lays a straight-alpha colour over a rectangle of the frame (clipped).
+void fillRect(engine::Framebuffer& fb, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b,
+              float alpha) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, fb.width());
+    y1 = std::min(y1, fb.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const float keep = 1.0f - alpha;
+    for (int y = y0; y < y1; ++y) {
+        engine::PixelWord* row = fb.row(y);
+        for (int x = x0; x < x1; ++x) {
+            const engine::PixelWord p = row[x];
+            // Premultiplied over: the source's channels times alpha plus what is there times the rest.
+            const auto mix = [&](int shift, uint8_t src) {
+                return static_cast<uint8_t>(src * alpha + static_cast<float>((p >> shift) & 0xFF) * keep + 0.5f);
+            };
+            row[x] = engine::packPixel(mix(0, r), mix(8, g), mix(16, b), mix(24, 255));
+        }
+    }
+}
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// Copies src to a new file dst; false (and no dst left behind) on any error or
+// when dst exists already.
+bool copyNew(const std::string& src, const std::string& dst) {
+    FILE* in = fopen(src.c_str(), "rb");
+    if (!in) return false;
+    FILE* out = fopen(dst.c_str(), "wbx");  // x: never overwrite a photo saved before
+    if (!out) {
+        fclose(in);
+        return false;
+    }
+    char buf[1 << 16];
+    bool ok = true;
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, in)) > 0)
+        if (fwrite(buf, 1, n, out) != n) { ok = false; break; }
+    ok = ok && !ferror(in);
+    fclose(in);
+    ok = fclose(out) == 0 && ok;
+    if (!ok) std::remove(dst.c_str());
+    return ok;
+}
+
+}  // namespace
+
+DesktopJavaSide& DesktopJavaSide::instance() {
+    static DesktopJavaSide side;
+    return side;
+}
+
+void DesktopJavaSide::start(const Options& options) {
+    options_ = options;
+    options_.galleryPath = withSlash(options_.galleryPath);
+    bannerLoaded_ = bannerShown_ = false;
+    interstitialRequested_ = interstitialShown_ = false;
+    interstitialOpenedAt_ = 0;
+    saved_.clear();
+    setCurrentJavaSide(this);
+    // A stage reset drops its pollers, so every launch adds the poll again.
+    engine::Stage& stage = engine::Stage::instance();
+    if (pollerId_) stage.removePoller(pollerId_);
+    pollerId_ = stage.addPoller([this] { poll(); });
+}
+
+DesktopJavaSide::Options DesktopJavaSide::hostOptions(bool headless, const std::string& writablePath) {
+    Options o;
+    o.headless = headless;
+    o.bannerHeight = configuredBannerHeight();
+    o.writablePath = withSlash(writablePath);
+    o.galleryPath = defaultGalleryPath(headless, writablePath);
+    return o;
+}
+
+std::string DesktopJavaSide::defaultGalleryPath(bool headless, const std::string& writablePath) {
+    const std::string own = withSlash(writablePath) + "gallery/";
+    if (headless) return own;
+    if (const char* pictures = getenv("XDG_PICTURES_DIR"); pictures && *pictures)
+        return withSlash(pictures) + "Brightvale/";
+    if (const char* home = getenv("HOME"); home && *home) return withSlash(home) + "Pictures/Brightvale/";
+    return own;
+}
+
+int DesktopJavaSide::configuredBannerHeight() {
+    const char* text = getenv("BRIGHTVALE_BANNER_HEIGHT");
+    if (!text || !*text) return kDefaultBannerHeight;
+    int value = 0;
+    const char* end = text + std::char_traits<char>::length(text);
+    auto [ptr, ec] = std::from_chars(text, end, value);
+    if (ec != std::errc() || ptr != end || value < 0 || value > kMaxBannerHeight) {
+        engine::log("desktop java side: BRIGHTVALE_BANNER_HEIGHT=%.32s is not 0..%d; using %d", text,
+                    kMaxBannerHeight, kDefaultBannerHeight);
+        return kDefaultBannerHeight;
+    }
+    return value;
+}
+
+void DesktopJavaSide::receiveCppMessage(const std::string& json) {
+    json_error_t error;
+    json_t* root = json_loadb(json.data(), json.size(), 0, &error);
+    if (!root) return;
+    const char* nameText = json_string_value(json_object_get(root, "calling_method_name"));
+    const std::string name = nameText ? nameText : "";
+    json_decref(root);
+
+    if (name == "loadAdMobBanner") {
+        // The app loads the banner, shows it, and reports its height.
+        bannerLoaded_ = true;
+        bannerShown_ = true;
+        NDKHelper::ReceiveFromJava(
+            "{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":{\"bundleid\":\"" +
+            std::to_string(options_.bannerHeight) + "\"}}");
+    } else if (name == "showAd") {
+        bannerShown_ = true;
+    } else if (name == "hideAd") {
+        bannerShown_ = false;
+    } else if (name == "requestAdMobInterstitial") {
+        interstitialRequested_ = true;
+    } else if (name == "loadAdMobInterstitial") {
+        if (interstitialShown_) return;  // one panel at a time; its close answers once
+        interstitialShown_ = true;
+        interstitialRequested_ = false;
+        interstitialOpenedAt_ = engine::Stage::instance().getTime();
+        engine::log("desktop java side: interstitial shown");
+    } else if (name == "savePhoto") {
+        savePhoto();
+    }
+}
+
+void DesktopJavaSide::poll() {
+    if (interstitialShown_ &&
+        engine::Stage::instance().getTime() >= interstitialOpenedAt_ + options_.interstitialSeconds - 1e-9)
+        closeInterstitial("time");
+}
+
+bool DesktopJavaSide::click() {
+    if (!interstitialShown_) return false;
+    closeInterstitial("click");
+    return true;
+}
+
+void DesktopJavaSide::closeInterstitial(const char* why) {
+    interstitialShown_ = false;
+    engine::log("desktop java side: interstitial closed (%s)", why);
+    NDKHelper::ReceiveFromJava("{\"calling_method_name\":\"onCloseReturn\"}");
+}
+
+void DesktopJavaSide::savePhoto() {
+    const std::string source = options_.writablePath + kPhotoName;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(source, ec)) {
+        engine::log("desktop java side: no photo to save (%s is missing)", source.c_str());
+        return;
+    }
+    std::filesystem::create_directories(options_.galleryPath, ec);
+    if (ec) {
+        engine::log("desktop java side: cannot make the gallery folder %s (%s)", options_.galleryPath.c_str(),
+                    ec.message().c_str());
+        return;
+    }
+    // The first free number: earlier photos are never overwritten.
+    for (int n = 1; n <= kMaxPhotoNumber; ++n) {
+        char name[32];
+        snprintf(name, sizeof name, "Brightvale-%04d.png", n);
+        const std::string target = options_.galleryPath + name;
+        if (std::filesystem::exists(target, ec)) continue;
+        if (copyNew(source, target)) {
+            saved_.push_back(target);
+            engine::log("desktop java side: photo saved to %s", target.c_str());
+            return;
+        }
+        if (!std::filesystem::exists(target, ec)) break;  // not a name clash: a real failure
+    }
+    engine::log("desktop java side: the photo could not be saved in %s", options_.galleryPath.c_str());
+}
+
+void DesktopJavaSide::paint(engine::Framebuffer& fb) const {
+    if (fb.empty()) return;
+    const int w = fb.width(), h = fb.height();
+    if (bannerShown_ && options_.bannerHeight > 0) {
+        const int bh = std::min(options_.bannerHeight, h);
+        fillRect(fb, 0, 0, w, bh, 40, 44, 52, 1.0f);
+        // A lighter card inside the strip, as an ad's creative would sit.
+        const int inset = std::max(2, bh / 8);
+        fillRect(fb, w / 4, inset, w - w / 4, bh - inset, 232, 190, 60, 1.0f);
+    }
+    if (interstitialShown_) {
+        fillRect(fb, 0, 0, w, h, 10, 12, 16, 0.92f);
+        const int cx0 = w / 5, cx1 = w - w / 5, cy0 = h / 6, cy1 = h - h / 6;
+        fillRect(fb, cx0, cy0, cx1, cy1, 245, 245, 240, 1.0f);
+        fillRect(fb, cx0 + 12, cy0 + 12, cx1 - 12, cy0 + (cy1 - cy0) / 2, 90, 160, 220, 1.0f);
+        // What is left of the time before the panel closes by itself.
+        const double elapsed = engine::Stage::instance().getTime() - interstitialOpenedAt_;
+        const double left = options_.interstitialSeconds > 0
+                                ? std::clamp(1.0 - elapsed / options_.interstitialSeconds, 0.0, 1.0)
+                                : 0.0;
+        const int barY = cy1 - 28;
+        fillRect(fb, cx0 + 12, barY, cx1 - 12, barY + 10, 200, 200, 200, 1.0f);
+        fillRect(fb, cx0 + 12, barY, cx0 + 12 + static_cast<int>((cx1 - cx0 - 24) * left), barY + 10, 60, 60,
+                 60, 1.0f);
+        // The close mark, top right of the card.
+        fillRect(fb, cx1 - 40, cy0 + 12, cx1 - 14, cy0 + 38, 60, 60, 60, 1.0f);
+    }
+}
+
+}  // namespace platform

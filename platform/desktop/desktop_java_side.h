@@ -1,0 +1,75 @@
+#pragma once
+// The desktop stand-in for the app's Java side. It answers the library's
+// messages as the Android app does: a banner strip with its height reported
+// back, an interstitial panel that closes on a click or after a few seconds
+// and reports "onCloseReturn", and a gallery folder for saved photos. Answers
+// go through the bridge's entry point (posted to the main-thread queue), never
+// back into the bridge from inside a send. Main thread only. See docs/java-side.md.
+#include <string>
+#include <vector>
+
+#include "platform/java_side.h"
+
+namespace engine {
+class Framebuffer;
+}
+
+namespace platform {
+
+class DesktopJavaSide : public JavaSide {
+public:
+    struct Options {
+        bool headless = true;
+        int bannerHeight = 50;              // pixels, reported as "bundleid"
+        double interstitialSeconds = 3.0;   // game seconds until the panel closes itself
+        std::string writablePath;           // holds "GalleryImageName.png" (ends with "/" or is "")
+        std::string galleryPath;            // where saved photos go (ends with "/")
+    };
+
+    // The one stand-in of the process.
+    static DesktopJavaSide& instance();
+    // Forgets all state, takes the options, installs itself as the current Java
+    // side and polls once a frame (a stage poller). The hosts call it at every launch.
+    void start(const Options& options);
+    // Options for a host: the configured banner height, the gallery folder of
+    // the host kind (see defaultGalleryPath), the given writable folder.
+    static Options hostOptions(bool headless, const std::string& writablePath);
+    // Headless: writable + "gallery/". Window: $XDG_PICTURES_DIR/Brightvale/,
+    // else ~/Pictures/Brightvale/ (the writable folder's gallery/ without a home).
+    static std::string defaultGalleryPath(bool headless, const std::string& writablePath);
+    // BRIGHTVALE_BANNER_HEIGHT when it is a whole number 0..1000, else 50 pixels.
+    static int configuredBannerHeight();
+
+    void receiveCppMessage(const std::string& json) override;
+    // Once a frame: closes an interstitial whose time is up.
+    void poll();
+    // A click or touch in the window: closes an open interstitial and returns
+    // true (the click is used up); false when there is none.
+    bool click();
+    // Draws the banner strip (top edge) and the interstitial panel over the frame.
+    void paint(engine::Framebuffer& fb) const;
+
+    bool isBannerLoaded() const { return bannerLoaded_; }
+    bool isBannerShown() const { return bannerShown_; }
+    bool isInterstitialRequested() const { return interstitialRequested_; }
+    bool isInterstitialShown() const { return interstitialShown_; }
+    const Options& options() const { return options_; }
+    // Full paths of the photos saved since start, in order.
+    const std::vector<std::string>& savedPhotos() const { return saved_; }
+
+private:
+    DesktopJavaSide() = default;
+    void closeInterstitial(const char* why);
+    void savePhoto();
+
+    Options options_;
+    bool bannerLoaded_ = false;
+    bool bannerShown_ = false;
+    bool interstitialRequested_ = false;
+    bool interstitialShown_ = false;
+    double interstitialOpenedAt_ = 0;  // game seconds
+    int pollerId_ = 0;
+    std::vector<std::string> saved_;
+};
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// The real Java side, reached through JNI: the library's messages go to the
+// static method RecieveCppMessage(String) of net.fernlight.Brightvale.AndroidNDKHelper,
+// and that class calls the native entry point CPPNativeCallHandler(String) back.
+// The class and method are looked up once, in JNI_OnLoad, where the JVM hands
+// the library the class loader that can see the app's classes.
+#include <jni.h>
+
+#include <string>
+
+#include "platform/java_side.h"
+
+namespace platform {
+
+class JniJavaSide : public JavaSide {
+public:
+    // The one JNI side of the process (installed by JNI_OnLoad).
+    static JniJavaSide& instance();
+    // Caches vm, the class (as a global reference) and the method; false when
+    // the class or the method is missing (the pending exception is cleared).
+    bool attach(JavaVM* vm, JNIEnv* env);
+    // Drops the class reference (JNI_OnUnload).
+    void detach(JNIEnv* env);
+    bool isAttached() const { return cls_ != nullptr; }
+
+    // Calls RecieveCppMessage with the text. A thread the JVM does not know is
+    // attached for the call and detached after it; local references are released.
+    void receiveCppMessage(const std::string& json) override;
+
+private:
+    JniJavaSide() = default;
+    JavaVM* vm_ = nullptr;
+    jclass cls_ = nullptr;       // global reference
+    jmethodID method_ = nullptr;
+};
+
+// UTF-8 text to UTF-16 (bytes that are not UTF-8 become U+FFFD).
+std::u16string utf8ToUtf16(const std::string& text);
+// UTF-16 to UTF-8 (a surrogate without its pair becomes U+FFFD).
+std::string utf16ToUtf8(const char16_t* text, size_t length);
+
+}  // namespace platform
+
+extern "C" {
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
+JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void* reserved);
+// The native entry point: one message text from the Java side, on any thread.
+JNIEXPORT void JNICALL Java_net_fernlight_Brightvale_AndroidNDKHelper_CPPNativeCallHandler(JNIEnv* env,
+                                                                                         jobject object,
+                                                                                         jstring json);
+}

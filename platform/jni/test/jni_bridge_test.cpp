@@ -1,0 +1,301 @@
+// The JNI side against a real JVM: the library is loaded by System.load (its
+// JNI_OnLoad caches the class), messages go to the Java class's static method,
+// and the Java class calls the native entry point back. Texts are checked
+// exactly both ways.
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/main_queue.h"
+#include "engine/core/trace.h"
+#include "engine/core/value.h"
+#include "engine/scene/scene.h"
+#include "engine/stage.h"
+#include "engine/storage/settings_store.h"
+#include "game/ads/ndk_helper.h"
+#include "platform/jni/jni_java_side.h"
+
+using namespace engine;
+
+namespace {
+
+JavaVM* g_vm = nullptr;
+JNIEnv* g_env = nullptr;  // the test's main thread, which created the JVM
+jclass g_class = nullptr;
+
+const char16_t* kEchoText = u"{\"calling_method_name\":\"echo\",\"calling_method_params\":"
+                            u"{\"text\":\"Gr\u00FC\u00DFe \U0001F600\",\"n\":7,\"ok\":true}}";
+constexpr const char* kEchoUtf8 = "{\"calling_method_name\":\"echo\",\"calling_method_params\":"
+                                  "{\"text\":\"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80\",\"n\":7,\"ok\":true}}";
+
+jmethodID staticMethod(const char* name, const char* signature) {
+    return g_env->GetStaticMethodID(g_class, name, signature);
+}
+
+jstring javaString(const std::u16string& text) {
+    return g_env->NewString(reinterpret_cast<const jchar*>(text.data()), static_cast<jsize>(text.size()));
+}
+
+std::string nativeString(JNIEnv* env, jstring s) {
+    const jsize n = env->GetStringLength(s);
+    std::u16string units(static_cast<size_t>(n), u'\0');
+    env->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(units.data()));
+    return platform::utf16ToUtf8(units.data(), units.size());
+}
+
+std::vector<std::string> stringArray(jobjectArray array) {
+    std::vector<std::string> out;
+    if (g_env->ExceptionCheck()) {
+        g_env->ExceptionDescribe();
+        g_env->ExceptionClear();
+        ADD_FAILURE() << "the Java helper threw";
+    }
+    if (!array) return out;
+    for (jsize i = 0; i < g_env->GetArrayLength(array); ++i) {
+        auto s = static_cast<jstring>(g_env->GetObjectArrayElement(array, i));
+        out.push_back(nativeString(g_env, s));
+        g_env->DeleteLocalRef(s);
+    }
+    g_env->DeleteLocalRef(array);
+    return out;
+}
+
+// What the Java class has received since the last call.
+std::vector<std::string> takeReceived() {
+    return stringArray(static_cast<jobjectArray>(
+        g_env->CallStaticObjectMethod(g_class, staticMethod("takeReceived", "()[Ljava/lang/String;"))));
+}
+
+std::vector<std::string> receivedThreads() {
+    return stringArray(static_cast<jobjectArray>(
+        g_env->CallStaticObjectMethod(g_class, staticMethod("receivedThreads", "()[Ljava/lang/String;"))));
+}
+
+// Has the Java class hand text to the library, from this thread or a new Java thread.
+void javaSends(const std::u16string& text, bool fromNewThread = false) {
+    jstring s = javaString(text);
+    g_env->CallStaticVoidMethod(g_class,
+                                staticMethod(fromNewThread ? "sendFromNewThread" : "send", "(Ljava/lang/String;)V"), s);
+    ASSERT_FALSE(g_env->ExceptionCheck());
+    g_env->DeleteLocalRef(s);
+}
+
+class JvmEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string classPath = std::string("-Djava.class.path=") + BV_JNI_TEST_CLASSPATH;
+        JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
+                                  {const_cast<char*>("-Xcheck:jni"), nullptr}};
+        JavaVMInitArgs args{};
+        args.version = JNI_VERSION_10;
+        args.nOptions = 2;
+        args.options = options;
+        args.ignoreUnrecognized = JNI_FALSE;
+        ASSERT_EQ(JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&g_env), &args), JNI_OK);
+        jclass local = g_env->FindClass("net/fernlight/Brightvale/AndroidNDKHelper");
+        ASSERT_TRUE(local);
+        g_class = static_cast<jclass>(g_env->NewGlobalRef(local));
+        g_env->DeleteLocalRef(local);
+        jstring path = g_env->NewStringUTF(BV_JNI_LIBRARY);
+        g_env->CallStaticVoidMethod(g_class, staticMethod("load", "(Ljava/lang/String;)V"), path);
+        const bool threw = g_env->ExceptionCheck();
+        if (threw) g_env->ExceptionDescribe();
+        g_env->DeleteLocalRef(path);
+        ASSERT_FALSE(threw);
+    }
+};
+
+testing::Environment* const g_jvm = testing::AddGlobalTestEnvironment(new JvmEnvironment);
+
+struct Call {
+    RefPtr<Ref> data;
+};
+
+class JniBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(g_env) << "no JVM";
+        setLogEcho(getenv("BV_VERBOSE") != nullptr);
+        Stage::instance().reset();
+        SettingsStore::instance().clearForTests();
+        NDKHelper::clearForTests();
+        trace::addRecorder(&recorder);
+        scene = Scene::create();
+        Stage::instance().runWithScene(scene);
+        target = Node::create();
+        scene->addChild(target);
+        takeReceived();
+    }
+    void TearDown() override {
+        Stage::instance().reset();
+        MainThreadQueue::instance().drain();
+        AutoreleasePool::instance().drain();
+        NDKHelper::clearForTests();
+        trace::removeRecorder(&recorder);
+    }
+    void listen(const char* name) {
+        NDKHelper::AddSelector("test", name, [this](Node*, Ref* d) { calls.push_back({d}); }, target);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) Stage::instance().step();
+    }
+    std::vector<std::string> traced(const std::string& kind) const {
+        std::vector<std::string> out;
+        for (const auto& e : recorder.events)
+            if (e.ev == kind) out.push_back(e.str("json"));
+        return out;
+    }
+    bool logged(const std::string& part) const {
+        for (const auto& e : recorder.events)
+            if (e.ev == "log" && e.str("text").find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    trace::MemoryRecorder recorder;
+    Scene* scene = nullptr;
+    Node* target = nullptr;
+    std::vector<Call> calls;
+};
+
+TEST_F(JniBridgeTest, LoadingTheLibraryInstallsTheJniSide) {
+    EXPECT_EQ(platform::currentJavaSide(), &platform::JniJavaSide::instance());
+    EXPECT_TRUE(platform::JniJavaSide::instance().isAttached());
+}
+
+TEST_F(JniBridgeTest, SentTextsReachTheJavaMethodExactly) {
+    Dictionary* ad = Dictionary::create();
+    ad->setObject(String::create("loadADMob"), "bundleid");
+    Dictionary* text = Dictionary::create();
+    text->setObject(String::create("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"), "text");
+    SendMessageWithParams("savePhoto", nullptr);
+    SendMessageWithParams("loadAdMobInterstitial", ad);
+    SendMessageWithParams("hello", text);
+    const std::vector<std::string> expected = {
+        R"({"calling_method_name":"savePhoto"})",
+        R"({"calling_method_name":"loadAdMobInterstitial","calling_method_params":{"bundleid":"loadADMob"}})",
+        R"({"calling_method_name":"hello","calling_method_params":{"text":"Gr\u00FC\u00DFe \uD83D\uDE00"}})",
+    };
+    EXPECT_EQ(takeReceived(), expected);
+    EXPECT_EQ(traced("bridge_out"), expected);
+}
+
+TEST_F(JniBridgeTest, AnAnswerFromInsideTheJavaCallIsHandledOnTheNextFrame) {
+    listen("returnFromBanner");
+    Dictionary* ad = Dictionary::create();
+    ad->setObject(String::create("loadADMob"), "bundleid");
+    SendMessageWithParams("loadAdMobBanner", ad);
+    // The Java side answered inside the call; the library only queued the answer.
+    EXPECT_EQ(MainThreadQueue::instance().pending(), 1u);
+    EXPECT_FALSE(SettingsStore::instance().getBool("scaleY", false));
+    EXPECT_EQ(takeReceived().size(), 1u);
+    frames(1);
+    EXPECT_EQ(traced("bridge_in"), (std::vector<std::string>{
+                                       R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})"}));
+    EXPECT_EQ(SettingsStore::instance().getInt("adData", -1), 50);
+    EXPECT_TRUE(SettingsStore::instance().getBool("scaleY", false));
+    EXPECT_EQ(takeReceived(), (std::vector<std::string>{R"({"calling_method_name":"hideAd"})"}));
+    frames(2);
+    EXPECT_TRUE(calls.empty()) << "a banner size is not the callback's";
+}
+
+TEST_F(JniBridgeTest, TextsFromJavaArriveExactlyFromAnyJavaThread) {
+    listen("echo");
+    for (bool fromNewThread : {false, true}) {
+        SCOPED_TRACE(fromNewThread ? "new Java thread" : "main thread");
+        calls.clear();
+        recorder.events.clear();
+        javaSends(kEchoText, fromNewThread);
+        EXPECT_TRUE(calls.empty());
+        frames(2);
+        EXPECT_EQ(traced("bridge_in"), (std::vector<std::string>{kEchoUtf8}));
+        ASSERT_EQ(calls.size(), 1u);
+        auto* params = dynamic_cast<Dictionary*>(calls[0].data.get());
+        ASSERT_TRUE(params);
+        EXPECT_EQ(params->stringForKey("text"), "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80");
+        EXPECT_EQ(params->stringForKey("n"), "7");
+        EXPECT_EQ(params->stringForKey("ok"), "1");
+    }
+    // Half a surrogate pair is no character: it arrives as U+FFFD, never as invalid UTF-8.
+    calls.clear();
+    std::u16string broken = u"{\"calling_method_name\":\"echo\",\"calling_method_params\":{\"text\":\"a";
+    broken += static_cast<char16_t>(0xD800);
+    broken += u"b\"}}";
+    javaSends(broken);
+    frames(2);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(dynamic_cast<Dictionary*>(calls[0].data.get())->stringForKey("text"), "a\xEF\xBF\xBD" "b");
+}
+
+TEST_F(JniBridgeTest, AThreadTheJvmDoesNotKnowIsAttachedForTheCallOnly) {
+    jint after = JNI_OK;
+    std::thread worker([&after] {
+        SendMessageWithParams("fromNative", nullptr);
+        JNIEnv* env = nullptr;
+        after = g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+    });
+    worker.join();
+    EXPECT_EQ(after, JNI_EDETACHED);
+    SendMessageWithParams("fromMain", nullptr);
+    EXPECT_EQ(receivedThreads(), (std::vector<std::string>{"brightvale-bridge", "main"}));
+    EXPECT_EQ(takeReceived(), (std::vector<std::string>{R"({"calling_method_name":"fromNative"})",
+                                                        R"({"calling_method_name":"fromMain"})"}));
+}
+
+TEST_F(JniBridgeTest, LocalReferencesAreReleased) {
+    // The test's main thread has no Java frame to free its local references, so
+    // a leak would pile up here and -Xcheck:jni would warn about the capacity.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    listen("echo");
+    for (int i = 0; i < 200; ++i) {
+        SendMessageWithParams("savePhoto", nullptr);
+        Java_net_fernlight_Brightvale_AndroidNDKHelper_CPPNativeCallHandler(g_env, g_class, nullptr);
+    }
+    std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    // Nor any other complaint of the JNI checker about how the library calls it.
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    EXPECT_EQ(takeReceived().size(), 200u);
+}
+
+TEST_F(JniBridgeTest, AJavaExceptionIsClearedAndLogged) {
+    testing::internal::CaptureStderr();
+    SendMessageWithParams("throw", nullptr);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(g_env->ExceptionCheck());
+    EXPECT_NE(err.find("IllegalStateException"), std::string::npos);
+    EXPECT_TRUE(logged("the Java side threw"));
+    SendMessageWithParams("savePhoto", nullptr);
+    EXPECT_EQ(takeReceived().size(), 2u);
+}
+
+TEST_F(JniBridgeTest, NullAndOversizedTextsAreRefused) {
+    Java_net_fernlight_Brightvale_AndroidNDKHelper_CPPNativeCallHandler(g_env, g_class, nullptr);
+    EXPECT_EQ(MainThreadQueue::instance().pending(), 0u);
+    std::u16string huge(NDKHelper::kMaxMessageBytes + 1, u'a');
+    jstring s = javaString(huge);
+    Java_net_fernlight_Brightvale_AndroidNDKHelper_CPPNativeCallHandler(g_env, g_class, s);
+    g_env->DeleteLocalRef(s);
+    frames(1);
+    EXPECT_TRUE(traced("bridge_in").empty());
+    EXPECT_TRUE(logged("characters refused"));
+}
+
+}  // namespace
+
+// The conversions the JNI side makes (no JVM needed).
+TEST(JniTextTest, Utf8AndUtf16ConvertBothWays) {
+    const std::string utf8 = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    const std::u16string utf16 = u"a\u00E9\u20AC\U0001F600";
+    EXPECT_EQ(platform::utf8ToUtf16(utf8), utf16);
+    EXPECT_EQ(platform::utf16ToUtf8(utf16.data(), utf16.size()), utf8);
+    // Not UTF-8: a stray continuation byte, an overlong form, an encoded surrogate, a cut-off sequence.
+    EXPECT_EQ(platform::utf8ToUtf16("\x80x\xC0\xAFy\xED\xA0\x80z\xE2\x82"),
+              u"\uFFFDx\uFFFD\uFFFDy\uFFFD\uFFFD\uFFFDz\uFFFD\uFFFD");
+    const char16_t lone[] = {u'x', 0xDC00, 0xD83D};
+    EXPECT_EQ(platform::utf16ToUtf8(lone, 3), "x\xEF\xBF\xBD\xEF\xBF\xBD");
+}

@@ -1,0 +1,90 @@
+// The window host under a virtual display: it opens a window, a mouse click
+// reaches the game as a touch, and closing ends the application cleanly.
+// Skipped where Xvfb or xdotool is not installed.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+bool onPath(const char* tool) {
+    return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Waits up to seconds (wall time) for text to appear in the file.
+bool waitForText(const std::string& path, const std::string& text, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (readFile(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+pid_t spawn(const std::string& command) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+TEST(WindowHost, OpensTakesAClickAndClosesCleanly) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    bvtest::TempDir dir;
+    int display = 90 + static_cast<int>(getpid() % 400);
+    struct stat st;
+    while (stat(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), &st) == 0) ++display;
+    const std::string d = ":" + std::to_string(display);
+    pid_t xvfb = spawn("Xvfb " + d + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1");
+    for (int i = 0; i < 50 && stat(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), &st) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    const std::string trace = dir.path() + "/trace.jsonl";
+    // The X and audio libraries keep allocations of their own until exit: leak checks off for this child.
+    pid_t game = spawn("env DISPLAY=" + d + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + BV_BINARY_DIR +
+                       "/brightvale --writable " + dir.path() + "/w --trace " + trace + " 2>" + dir.path() +
+                       "/stderr.txt");
+    bool menu = waitForText(trace, "\"ev\":\"entered\",\"name\":\"MainMenu\"", 40);
+    EXPECT_TRUE(menu) << "the main menu never entered:\n" << readFile(dir.path() + "/stderr.txt");
+    if (menu) {
+        // The sound button stands at (750, 60) in design space: pixel (750, 580) in a 960 x 640 window.
+        std::string click = "DISPLAY=" + d +
+                            " xdotool search --sync --name Brightvale windowfocus --sync mousemove --window %1 750 580 "
+                            "click 1 >/dev/null 2>&1";
+        EXPECT_EQ(system(click.c_str()), 0);
+        EXPECT_TRUE(waitForText(trace, "\"key\":\"soundState\",\"value\":false", 10))
+            << "the click did not reach the sound button";
+    }
+    kill(game, SIGTERM);  // as a window manager's close does: SDL turns it into a quit
+    int status = -1;
+    waitpid(game, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_NE(readFile(trace).find("\"ev\":\"exit\""), std::string::npos);
+    kill(-xvfb, SIGTERM);
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+}
+
+}  // namespace

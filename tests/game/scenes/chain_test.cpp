@@ -1,0 +1,75 @@
+// Chains of waits and steps: when each step runs, a zero wait, steps without a
+// wait between them, repeating without drift, and ending with their node.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/stage.h"
+#include "game/scenes/chain.h"
+#include "support/engine_fixture.h"
+
+using chain::wait;
+using engine::Node;
+using engine::Stage;
+
+namespace {
+
+class ChainTest : public bvtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        node = Node::create();
+        runEmptyScene()->addChild(node);
+    }
+    // Records the frame a step runs in.
+    auto mark(const char* name) {
+        return [this, name] { log.push_back({name, Stage::instance().getFrame()}); };
+    }
+    struct Entry {
+        std::string name;
+        long long frame;
+        bool operator==(const Entry& o) const { return name == o.name && frame == o.frame; }
+    };
+    Node* node = nullptr;
+    std::vector<Entry> log;
+};
+
+TEST_F(ChainTest, StepsRunAtTheSumOfTheWaitsBeforeThem) {
+    long long start = Stage::instance().getFrame();
+    chain::run(node, {
+        wait(1.0), mark("a"),
+        mark("b"),  // no wait: the same frame as a
+        wait(0.5), mark("c"),
+        wait(0.0), mark("d"),  // a zero wait: the next frame, but no time is lost
+        wait(2.3), mark("e"),  // 1.0 + 0.5 + 2.3 s after the start
+    });
+    frames(200);
+    EXPECT_EQ(log, (std::vector<Entry>{{"a", start + 30},
+                                       {"b", start + 30},
+                                       {"c", start + 45},
+                                       {"d", start + 46},
+                                       {"e", start + 114}}));
+}
+
+TEST_F(ChainTest, AForeverChainKeepsItsPeriodOverManyCycles) {
+    long long start = Stage::instance().getFrame();
+    // The girl's idle cycle of the story: 15.8 s a round.
+    chain::runForever(node, {wait(0.5), mark("breath"), wait(2.3), mark("common"), wait(5.0), mark("both"), wait(8.0)});
+    frames(30 * 158 + 20);
+    std::vector<long long> breaths;
+    for (const Entry& e : log)
+        if (e.name == "breath") breaths.push_back(e.frame - start);
+    ASSERT_EQ(breaths.size(), 11u);
+    for (size_t k = 0; k < breaths.size(); ++k) EXPECT_EQ(breaths[k], 15 + static_cast<long long>(k) * 474) << k;
+}
+
+TEST_F(ChainTest, AChainEndsWithItsNode) {
+    chain::run(node, {wait(1.0), mark("late")});
+    frames(10);
+    node->removeFromParent();
+    frames(60);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(chain::run(nullptr, {wait(1.0), mark("never")}), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The desktop stand-in for the Java side: banner, interstitial, gallery, and
+// what the hosts draw of it.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frame_renderer.h"
+#include "engine/core/value.h"
+#include "engine/render/framebuffer.h"
+#include "engine/scene/scene.h"
+#include "engine/stage.h"
+#include "game/ads/ndk_helper.h"
+#include "platform/desktop/desktop_java_side.h"
+#include "support/game_harness.h"
+
+using namespace engine;
+using platform::DesktopJavaSide;
+
+namespace {
+
+// Sets an environment variable for a scope, putting the old value back after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DesktopJavaSideTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness.setUpOnly();
+        NDKHelper::clearForTests();
+        Scene* scene = Scene::create();
+        target = Node::create();
+        scene->addChild(target);
+        Stage::instance().runWithScene(scene);
+    }
+    void TearDown() override { NDKHelper::clearForTests(); }
+    std::vector<std::string> received(size_t from) const {
+        std::vector<std::string> out;
+        for (const auto& e : harness.events("bridge_in", from)) out.push_back(e.str("json"));
+        return out;
+    }
+    DesktopJavaSide& side = DesktopJavaSide::instance();
+    bvtest::GameHarness harness;
+    Node* target = nullptr;
+};
+
+TEST_F(DesktopJavaSideTest, TheHostsInstallItAtLaunch) {
+    EXPECT_EQ(platform::currentJavaSide(), &side);
+    EXPECT_TRUE(side.options().headless);
+    EXPECT_EQ(side.options().writablePath, harness.writable().path() + "/");
+    EXPECT_EQ(side.options().galleryPath, harness.writable().path() + "/gallery/");
+}
+
+TEST_F(DesktopJavaSideTest, ABannerRequestIsAnsweredWithItsHeightOnTheNextFrame) {
+    NDKHelper::AddSelector("bannerSel", "returnFromBanner", [](Node*, Ref*) {}, target);
+    size_t mark = harness.mark();
+    Dictionary* params = Dictionary::create();
+    params->setObject(String::create("loadADMob"), "bundleid");
+    SendMessageWithParams("loadAdMobBanner", params);
+    EXPECT_TRUE(side.isBannerLoaded());
+    EXPECT_TRUE(side.isBannerShown());
+    EXPECT_TRUE(received(mark).empty()) << "never answered from inside the send";
+    harness.frames(1);
+    EXPECT_EQ(received(mark), (std::vector<std::string>{
+                                  R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})"}));
+    // The bridge stored the height and hid the banner until a screen places it.
+    EXPECT_FALSE(side.isBannerShown());
+    SendMessageWithParams("showAd", nullptr);
+    EXPECT_TRUE(side.isBannerShown());
+    SendMessageWithParams("hideAd", nullptr);
+    EXPECT_FALSE(side.isBannerShown());
+}
+
+TEST_F(DesktopJavaSideTest, TheBannerHeightCanBeConfigured) {
+    struct Case {
+        const char* value;
+        int height;
+    } cases[] = {{nullptr, 50}, {"72", 72}, {"0", 0}, {"1000", 1000}, {"1001", 50},
+                 {"-3", 50},    {"4x", 50}, {"", 50}, {" 60", 50}};
+    for (const auto& c : cases) {
+        ScopedEnv env("BRIGHTVALE_BANNER_HEIGHT", c.value);
+        EXPECT_EQ(DesktopJavaSide::configuredBannerHeight(), c.height) << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST_F(DesktopJavaSideTest, TheInterstitialClosesAfterThreeSecondsOfGameTime) {
+    harness.frames(3);
+    const double opened = harness.now();
+    size_t mark = harness.mark();
+    SendMessageWithParams("requestAdMobInterstitial", nullptr);
+    EXPECT_TRUE(side.isInterstitialRequested());
+    SendMessageWithParams("loadAdMobInterstitial", nullptr);
+    EXPECT_TRUE(side.isInterstitialShown());
+    harness.advance(2.9);
+    EXPECT_TRUE(side.isInterstitialShown());
+    SendMessageWithParams("loadAdMobInterstitial", nullptr);  // already up: ignored, not restarted
+    harness.advance(0.2);
+    EXPECT_FALSE(side.isInterstitialShown());
+    auto in = harness.events("bridge_in", mark);
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_EQ(in[0].str("json"), R"({"calling_method_name":"onCloseReturn"})");
+    EXPECT_NEAR(in[0].t, opened + 3.0 + 1.0 / 30, 1e-6);
+    harness.advance(5);
+    EXPECT_EQ(harness.events("bridge_in", mark).size(), 1u);
+}
+
+TEST_F(DesktopJavaSideTest, AClickClosesTheInterstitialAtOnce) {
+    EXPECT_FALSE(side.click()) << "no panel: the click is the game's";
+    size_t mark = harness.mark();
+    SendMessageWithParams("loadAdMobInterstitial", nullptr);
+    harness.advance(1);
+    EXPECT_TRUE(side.click());
+    EXPECT_FALSE(side.isInterstitialShown());
+    EXPECT_FALSE(side.click());
+    harness.advance(4);
+    EXPECT_EQ(received(mark), (std::vector<std::string>{R"({"calling_method_name":"onCloseReturn"})"}));
+}
+
+TEST_F(DesktopJavaSideTest, SavedPhotosGetNewNamesInTheGallery) {
+    const std::string writable = harness.writable().path() + "/";
+    const std::string gallery = writable + "gallery/";
+    SendMessageWithParams("savePhoto", nullptr);
+    EXPECT_TRUE(side.savedPhotos().empty()) << "nothing captured yet";
+    EXPECT_FALSE(std::filesystem::exists(gallery + "Brightvale-0001.png"));
+
+    std::ofstream(writable + "GalleryImageName.png", std::ios::binary) << "first photo";
+    SendMessageWithParams("savePhoto", nullptr);
+    std::ofstream(writable + "GalleryImageName.png", std::ios::binary) << "second photo";
+    SendMessageWithParams("savePhoto", nullptr);
+    ASSERT_EQ(side.savedPhotos(),
+              (std::vector<std::string>{gallery + "Brightvale-0001.png", gallery + "Brightvale-0002.png"}));
+    EXPECT_EQ(readAll(gallery + "Brightvale-0001.png"), "first photo");
+    EXPECT_EQ(readAll(gallery + "Brightvale-0002.png"), "second photo");
+    // A later launch keeps counting past what the folder already holds.
+    std::filesystem::remove(gallery + "Brightvale-0001.png");
+    side.start(side.options());
+    SendMessageWithParams("savePhoto", nullptr);
+    EXPECT_EQ(side.savedPhotos(), (std::vector<std::string>{gallery + "Brightvale-0001.png"}));
+    EXPECT_EQ(readAll(gallery + "Brightvale-0002.png"), "second photo");
+}
+
+TEST_F(DesktopJavaSideTest, TheWindowsGalleryIsThePicturesFolder) {
+    {
+        ScopedEnv pictures("XDG_PICTURES_DIR", "/data/pics");
+        EXPECT_EQ(DesktopJavaSide::defaultGalleryPath(false, "/w"), "/data/pics/Brightvale/");
+        EXPECT_EQ(DesktopJavaSide::defaultGalleryPath(true, "/w"), "/w/gallery/");
+    }
+    ScopedEnv pictures("XDG_PICTURES_DIR", nullptr);
+    {
+        ScopedEnv home("HOME", "/home/kid");
+        EXPECT_EQ(DesktopJavaSide::defaultGalleryPath(false, "/w/"), "/home/kid/Pictures/Brightvale/");
+    }
+    ScopedEnv home("HOME", nullptr);
+    EXPECT_EQ(DesktopJavaSide::defaultGalleryPath(false, "/w/"), "/w/gallery/");
+}
+
+TEST_F(DesktopJavaSideTest, FramesShowTheBannerStripAndTheInterstitialPanel) {
+    auto& renderer = bv::FrameRenderer::instance();
+    auto isBlack = [](Color4B c) { return c.r == 0 && c.g == 0 && c.b == 0; };
+    const Framebuffer& plain = renderer.drawStage();
+    EXPECT_TRUE(isBlack(plain.pixelAt(480, 10)));
+
+    SendMessageWithParams("showAd", nullptr);
+    const Framebuffer& banner = renderer.drawStage();
+    EXPECT_FALSE(isBlack(banner.pixelAt(480, 10))) << "the strip along the top edge";
+    EXPECT_FALSE(isBlack(banner.pixelAt(5, 49)));
+    EXPECT_TRUE(isBlack(banner.pixelAt(480, 50))) << "50 pixels high";
+
+    SendMessageWithParams("loadAdMobInterstitial", nullptr);
+    const Framebuffer& panel = renderer.drawStage();
+    Color4B card = panel.pixelAt(480, 400);
+    EXPECT_GT(card.r, 200);
+    EXPECT_GT(card.g, 200);
+    side.click();
+    SendMessageWithParams("hideAd", nullptr);
+    EXPECT_TRUE(isBlack(renderer.drawStage().pixelAt(480, 400)));
+}
+
+}  // namespace
