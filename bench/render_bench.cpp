@@ -345,7 +345,8 @@ void BM_Capture_HandOff(benchmark::State& state) {
 }
 BENCHMARK(BM_Capture_HandOff)->Unit(benchmark::kMicrosecond);
 
-// The worker's part: PNG encoding and writing of one rotated-sprites frame.
+// The worker's part: PNG encoding and writing of one rotated-sprites frame
+// (argument 1: the fast setting captures use; 0: the compact default).
 void BM_Capture_Encode(benchmark::State& state) {
     CaptureFolder folder;
     OurScene scene(Layout::Rotated, Art::Disc);
@@ -359,10 +360,11 @@ void BM_Capture_Encode(benchmark::State& state) {
     const std::string path = (folder.dir / "encode.png").string();
     for (auto _ : state) {
         std::string error;
-        if (!encodePngFile(path, image, error)) state.SkipWithError(error.c_str());
+        if (!encodePngFile(path, image, error, state.range(0) != 0)) state.SkipWithError(error.c_str());
     }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
-BENCHMARK(BM_Capture_Encode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Capture_Encode)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,6 +15,35 @@ std::vector<Recorder*>& recorders() {
 double g_time = 0;
 int64_t g_frame = 0;
 
+// Text as valid UTF-8: each byte that does not start a well-formed sequence
+// becomes U+FFFD, so that every trace line stays valid JSON.
+std::string validUtf8(const std::string& in) {
+    std::string out;
+    out.reserve(in.size());
+    size_t i = 0;
+    while (i < in.size()) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = len > 0 && i + len <= in.size();
+        for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
+        if (ok && len > 1) {
+            // Reject overlong forms, surrogates and values past U+10FFFF.
+            unsigned cp = c & (0xFF >> (len + 1));
+            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(in[i + k]) & 0x3F);
+            static const unsigned kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        }
+        if (ok) {
+            out.append(in, i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
 std::string dumpJson(json_t* v) {
     std::string out;
     if (char* s = json_dumps(v, JSON_ENCODE_ANY | JSON_COMPACT)) {
@@ -46,7 +75,10 @@ std::string Value::toJson() const {
             snprintf(buf, sizeof buf, "%.6g", r_);
             return buf;
         }
-        case Kind::Text: return dumpJson(json_stringn(s_.data(), s_.size()));
+        case Kind::Text: {
+            std::string text = validUtf8(s_);
+            return dumpJson(json_stringn(text.data(), text.size()));
+        }
     }
     return "null";
 }

@@ -72,7 +72,7 @@ bool decodePngMemory(const void* data, size_t size, Image& out, std::string& err
     return finishDecode(img, out, error);
 }
 
-bool encodePngFile(const std::string& path, const Image& image, std::string& error) {
+bool encodePngFile(const std::string& path, const Image& image, std::string& error, bool fast) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
         error = "invalid image";
@@ -84,6 +84,7 @@ bool encodePngFile(const std::string& path, const Image& image, std::string& err
     img.width = static_cast<png_uint_32>(image.width);
     img.height = static_cast<png_uint_32>(image.height);
     img.format = PNG_FORMAT_RGBA;
+    if (fast) img.flags |= PNG_IMAGE_FLAG_FAST;
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) {
         error = "cannot write " + path;

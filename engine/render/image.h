@@ -22,6 +22,7 @@ constexpr size_t kMaxImageBytes = 16u * 1024 * 1024;  // decoded RGBA
 bool decodePngFile(const std::string& path, Image& out, std::string& error);
 bool decodePngMemory(const void* data, size_t size, Image& out, std::string& error);
 // Encodes RGBA to a PNG file; false (with error) if it cannot be written.
-bool encodePngFile(const std::string& path, const Image& image, std::string& error);
+// fast favours encoding speed over file size (screen captures).
+bool encodePngFile(const std::string& path, const Image& image, std::string& error, bool fast = false);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
 #include "engine/scene/sprite.h"
+#include "engine/stage.h"
 #include "engine/storage/settings_store.h"
 #include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
@@ -129,4 +130,26 @@ void ExitDialog::playIn() {
 
 void ExitDialog::playOut() {
     if (timeline_) timeline_->play("exitOut", false);
+}
+
+void ExitDialog::handleTap(Vec2 world, const std::function<void()>& close) const {
+    switch (Button button = buttonAt(world)) {
+        case Button::No:
+            close();
+            break;
+        case Button::RateUs:
+            close();
+            game::openStorePage(game::kOwnAppId);
+            break;
+        case Button::Ad0:
+        case Button::Ad1:
+            close();
+            game::openStorePage(appIdFor(button));
+            break;
+        case Button::Yes:
+            engine::Stage::instance().end();
+            break;
+        case Button::None:
+            break;
+    }
 }

@@ -5,6 +5,7 @@
 // four app ids of the stored exit feed. The nodes belong to the overlay the
 // dialog is loaded on; this only keeps non-owning pointers to them.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "engine/core/geometry.h"
@@ -33,6 +34,10 @@ public:
     Button buttonAt(engine::Vec2 world) const;
     // The store id an icon advertises: ids 1 and 2 on the top row, 3 and 4 on the bottom.
     std::string appIdFor(Button icon) const;
+    // Answers a tap on the open dialog: "no" closes it, "rateus" and the icons close it
+    // and open their store page, "yes" ends the application. close is the overlay's
+    // own closing steps.
+    void handleTap(engine::Vec2 world, const std::function<void()>& close) const;
     void playIn();
     void playOut();
 

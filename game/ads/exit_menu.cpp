@@ -140,24 +140,6 @@ void exitMenu::onKeyReleased(KeyCode code, Event* event) {
 bool exitMenu::onTouchBegan(Touch* touch, Event* event) {
     // The buttons exist only while the dialog is open; a closed dialog's "yes" must not end the game.
     if (building || !shown || !touch) return false;
-    switch (ExitDialog::Button button = exitDialog.buttonAt(touch->getLocation())) {
-        case ExitDialog::Button::No:
-            closeDialog();
-            break;
-        case ExitDialog::Button::RateUs:
-            closeDialog();
-            game::openStorePage(game::kOwnAppId);
-            break;
-        case ExitDialog::Button::Ad0:
-        case ExitDialog::Button::Ad1:
-            closeDialog();
-            game::openStorePage(exitDialog.appIdFor(button));
-            break;
-        case ExitDialog::Button::Yes:
-            Stage::instance().end();
-            break;
-        case ExitDialog::Button::None:
-            break;
-    }
+    exitDialog.handleTap(touch->getLocation(), [this] { closeDialog(); });
     return false;
 }

@@ -341,25 +341,7 @@ bool mainAd::onTouchBegan(Touch* touch, Event* event) {
     const Vec2 p = touch->getLocation();
     // The exit dialog is drawn over everything else: while it is open it takes every tap.
     if (exitShown) {
-        switch (ExitDialog::Button button = exitDialog.buttonAt(p)) {
-            case ExitDialog::Button::No:
-                closeExit();
-                break;
-            case ExitDialog::Button::RateUs:
-                closeExit();
-                game::openStorePage(game::kOwnAppId);
-                break;
-            case ExitDialog::Button::Ad0:
-            case ExitDialog::Button::Ad1:
-                closeExit();
-                game::openStorePage(exitDialog.appIdFor(button));
-                break;
-            case ExitDialog::Button::Yes:
-                Stage::instance().end();
-                break;
-            case ExitDialog::Button::None:
-                break;
-        }
+        exitDialog.handleTap(p, [this] { closeExit(); });
         return false;
     }
     if (isPromotionUp() && hit(adCross, p)) {

@@ -46,24 +46,26 @@ struct JsonHolder {
 // (overlong forms, surrogates and values above U+10FFFF are not valid).
 size_t utf8SequenceLength(const std::string& s, size_t i) {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    if (c < 0x80) return 1;
-    size_t n;
-    unsigned lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c == 0xE0) { n = 3; lo = 0xA0; }
-    else if (c >= 0xE1 && c <= 0xEC) n = 3;
-    else if (c == 0xED) { n = 3; hi = 0x9F; }
-    else if (c >= 0xEE && c <= 0xEF) n = 3;
-    else if (c == 0xF0) { n = 4; lo = 0x90; }
-    else if (c >= 0xF1 && c <= 0xF3) n = 4;
-    else if (c == 0xF4) { n = 4; hi = 0x8F; }
-    else return 0;
-    if (i + n > s.size()) return 0;
-    if (b(i + 1) < lo || b(i + 1) > hi) return 0;
-    for (size_t k = 2; k < n; ++k)
-        if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
-    return n;
+    if (b(i) < 0x80) return 1;
+    // Per range of lead bytes: the length, and the range the second byte must lie in.
+    struct Lead {
+        unsigned char first, last;
+        size_t length;
+        unsigned char low, high;
+    };
+    static constexpr Lead kLeads[] = {
+        {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
+        {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+        {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+    };
+    for (const Lead& lead : kLeads) {
+        if (b(i) < lead.first || b(i) > lead.last) continue;
+        if (i + lead.length > s.size() || b(i + 1) < lead.low || b(i + 1) > lead.high) return 0;
+        for (size_t k = 2; k < lead.length; ++k)
+            if ((b(i + k) & 0xC0) != 0x80) return 0;
+        return lead.length;
+    }
+    return 0;
 }
 
 // The text with every byte that is not part of valid UTF-8 replaced by U+FFFD,
@@ -159,17 +161,22 @@ Ref* fromJson(json_t* json, int depth) {
             }
             return array;
         }
-        case JSON_STRING: return String::create(std::string(json_string_value(json), json_string_length(json)));
-        case JSON_INTEGER: return String::create(std::to_string(json_integer_value(json)));
+        case JSON_STRING:
+            return String::create(std::string(json_string_value(json), json_string_length(json)));
+        case JSON_INTEGER:
+            return String::create(std::to_string(json_integer_value(json)));
         case JSON_REAL: {
             // As a default output stream writes it: 6 significant digits.
             std::ostringstream out;
             out << json_real_value(json);
             return String::create(out.str());
         }
-        case JSON_TRUE: return String::create("1");
-        case JSON_FALSE: return String::create("0");
-        case JSON_NULL: return nullptr;
+        case JSON_TRUE:
+            return String::create("1");
+        case JSON_FALSE:
+            return String::create("0");
+        case JSON_NULL:
+            return nullptr;
     }
     return nullptr;
 }
@@ -193,7 +200,8 @@ bool readBannerSize(json_t* value, long long& out) {
 }
 
 std::string describeValue(json_t* value) {
-    if (json_is_string(value)) return "\"" + quote(std::string(json_string_value(value), json_string_length(value))) + "\"";
+    if (json_is_string(value))
+        return "\"" + quote(std::string(json_string_value(value), json_string_length(value))) + "\"";
     if (char* s = json_dumps(value, JSON_ENCODE_ANY | JSON_COMPACT)) {
         std::string text = quote(s);
         free(s);

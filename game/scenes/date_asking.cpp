@@ -79,6 +79,7 @@ void GamePlayScenceDateAsking::buildScene() {
 
 void GamePlayScenceDateAsking::intro() {
     playEffect("sounds/DateAskingtart.mp3");
+    // clang-format off
     runChain({
         wait(1.0), [this] { root.play("GirlComing"); },
         wait(1.0), [this] { root.loop("itemAni1"); itemReady[1] = true; },
@@ -88,6 +89,7 @@ void GamePlayScenceDateAsking::intro() {
         wait(2.3), [this] { girl.play("BrushAni"); },
         wait(5.0),
     });
+    // clang-format on
 }
 
 // ---------------------------------------------------------------- touches
@@ -113,10 +115,12 @@ void GamePlayScenceDateAsking::touchEnded(Vec2) {
         itemHeld[k] = false;
         hideHint();
         item[k]->runAction(engine::MoveTo::create(kFlyBack, kItemStart[k]));
+        // clang-format off
         runChain({
             // Not if it has been picked up again meanwhile: its loop waits for the next release.
             wait(kLoopAgain), [this, k] { if (itemReady[k] && !itemHeld[k]) root.loop(numbered("itemAni", k)); },
         });
+        // clang-format on
     }
 }
 
@@ -147,6 +151,7 @@ void GamePlayScenceDateAsking::land(int k) {
         cutScene();
         return;
     }
+    // clang-format off
     runChain({
         wait(1.0), [this, k] {
             playEffect(numbered("sounds/Datedone", (k - 1) % 4 + 1) + ".mp3");
@@ -154,10 +159,12 @@ void GamePlayScenceDateAsking::land(int k) {
             itemReady[k + 1] = true;
         },
     });
+    // clang-format on
 }
 
 // The first wait is the one every landed item waits before its follow-up.
 void GamePlayScenceDateAsking::cutScene() {
+    // clang-format off
     runChain({
         wait(1.0), [this] { explosion(); playEffect("sounds/when-packing-done.mp3"); root.play("boyPop"); },
         wait(1.5), [this] { pop2.play("DoorOpen"); },
@@ -179,6 +186,7 @@ void GamePlayScenceDateAsking::cutScene() {
         wait(1.0), [this] { root.play("TabComing"); },
         wait(1.0), [this] { hintHand->setPosition(458, 385); showHint(); pictureReady[1] = true; },
     });
+    // clang-format on
 }
 
 // ---------------------------------------------------------------- the tablet
@@ -190,8 +198,11 @@ bool GamePlayScenceDateAsking::tapPicture(Vec2 p) {
         hideHint();
         tab.play(numbered("movepic", k));
         pictureReady[k] = false;
+        // clang-format off
         if (k < kPictures) {
-            runChain({wait(1.0), [this, k] { showHint(); pictureReady[k + 1] = true; }});
+            runChain({
+                wait(1.0), [this, k] { showHint(); pictureReady[k + 1] = true; },
+            });
         } else {
             runChain({
                 wait(1.0), [this] { explosion(); hintHand->setPosition(295, 376); },
@@ -199,6 +210,7 @@ bool GamePlayScenceDateAsking::tapPicture(Vec2 p) {
                 wait(1.0), [this] { showHint(); lineReady[1] = true; },
             });
         }
+        // clang-format on
         return true;
     }
     return false;
@@ -220,17 +232,23 @@ bool GamePlayScenceDateAsking::tapLine(Vec2 p) {
         shakeNode(hintHand, row.move.x, row.move.y, row.seconds);
         if (k == 1) playEffect("sounds/itemdropinbag.mp3");
         tab.play(row.writing);
-        runChain({wait(1.0), [this, k] { showHint(); lineReady[k + 1] = true; }});
+        // clang-format off
+        runChain({
+            wait(1.0), [this, k] { showHint(); lineReady[k + 1] = true; },
+        });
+        // clang-format on
         return true;
     }
     return false;
 }
 
 void GamePlayScenceDateAsking::ending() {
+    // clang-format off
     runChain({
         wait(1.0), [this] { explosion(); },
         wait(1.0), [this] { tab.play("TabOut"); },
         wait(1.5), [this] { explosion(); playEffect("sounds/Dateat-last.mp3"); tickStep(); },
         wait(4.1), [this] { finishStep(); },
     });
+    // clang-format on
 }

@@ -261,9 +261,7 @@ void SceneFrame::leaveTo(SceneFactory make) {
 
 Action* SceneFrame::runChain(std::initializer_list<chain::Step> steps) { return chain::run(this, steps); }
 
-Action* SceneFrame::runChainOn(Node* node, std::initializer_list<chain::Step> steps) {
-    return chain::run(node, steps);
-}
+Action* SceneFrame::runChainOn(Node* node, std::initializer_list<chain::Step> steps) { return chain::run(node, steps); }
 
 Action* SceneFrame::runForever(Node* node, std::initializer_list<chain::Step> steps) {
     return chain::runForever(node, steps);

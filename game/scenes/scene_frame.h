@@ -10,6 +10,18 @@
 // overlay, the touch preambles (lock, eye follow, home, next, camera, tiny
 // burst), the physics and acceleration stubs, and the tick and finish steps
 // that hand over to the level-complete popup.
+//
+// A scene, in outline (see date_asking.cpp for a whole one):
+//
+//     const SceneFrameValues kFrame{.number = 2, .rootFile = "Spa.csb", .home = {60, 580}, ...};
+//     GamePlayScenceSpa::GamePlayScenceSpa() : SceneFrame(kFrame) {}
+//     void GamePlayScenceSpa::buildScene() { girl = attach(child(rootNode, "Girl"), "Girl1.csb"); ... }
+//     void GamePlayScenceSpa::intro() { playEffect("sounds/SpaStar.mp3"); runChain({wait(1.0), [this] { ... }}); }
+//     bool GamePlayScenceSpa::touchBegan(Vec2 p) { ...the Part's tests in its order...; return true; }
+//
+// and its last chain ends with `tickStep()` and, after the Part's delay, `finishStep()`.
+// Chains are kept one row a line, wait and step side by side, between
+// `// clang-format off` and `// clang-format on`, so that they read like the Part's tables.
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -60,8 +72,8 @@ struct HintValues {
 
 // One scene's frame values, written by each scene as a designated-initializer table.
 struct SceneFrameValues {
-    int number = 0;                      // 1..10: LevelUp's number; the next button opens number + 1; 0 the story
-    const char* rootFile = "";           // scene file of the root node (and its timeline)
+    int number = 0;             // 1..10: LevelUp's number; the next button opens number + 1; 0 the story
+    const char* rootFile = "";  // scene file of the root node (and its timeline)
     ButtonPlace home, sound, next, camera;
     const char* homeImage = "home.png";  // the story puts its skip button "skip.png" in the home place
     BookPlace book = BookPlace::none;

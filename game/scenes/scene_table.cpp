@@ -7,24 +7,22 @@
 namespace {
 // Row n is scene number n; each scene adds its row when it is built.
 constexpr SceneFactory kNumberedScenes[] = {
-    nullptr,                                   // 0: no scene
-    &GamePlayScenceDateAsking::createScene,    // 1
-    nullptr,                                   // 2 GamePlayScenceSpa
-    nullptr,                                   // 3 GamePlayScenceManiCure
-    nullptr,                                   // 4 GamePlayScenceMakeUp
-    nullptr,                                   // 5 GamePlayScenceTailorShop
-    nullptr,                                   // 6 GamePlayScenceATMMoney
-    nullptr,                                   // 7 GamePlayScenceFoodCourt
-    nullptr,                                   // 8 GamePlayScenceShopping
-    nullptr,                                   // 9 GamePlayScenceMovie
-    nullptr,                                   // 10 GamePlayScencePark
+    nullptr,                                 // 0: no scene
+    &GamePlayScenceDateAsking::createScene,  // 1
+    nullptr,                                 // 2 GamePlayScenceSpa
+    nullptr,                                 // 3 GamePlayScenceManiCure
+    nullptr,                                 // 4 GamePlayScenceMakeUp
+    nullptr,                                 // 5 GamePlayScenceTailorShop
+    nullptr,                                 // 6 GamePlayScenceATMMoney
+    nullptr,                                 // 7 GamePlayScenceFoodCourt
+    nullptr,                                 // 8 GamePlayScenceShopping
+    nullptr,                                 // 9 GamePlayScenceMovie
+    nullptr,                                 // 10 GamePlayScencePark
 };
 constexpr unsigned kSceneCount = sizeof kNumberedScenes / sizeof kNumberedScenes[0];
 }  // namespace
 
-SceneFactory numberedSceneFactory(unsigned number) {
-    return number < kSceneCount ? kNumberedScenes[number] : nullptr;
-}
+SceneFactory numberedSceneFactory(unsigned number) { return number < kSceneCount ? kNumberedScenes[number] : nullptr; }
 
 engine::Scene* createNumberedScene(unsigned number) {
     if (number < 1 || number > 10) return nullptr;

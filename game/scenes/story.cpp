@@ -56,14 +56,17 @@ void GamePlayScenceStory::buildScene() {
 
 void GamePlayScenceStory::intro() {
     girl.speed(0.5f);
+    // clang-format off
     runForever(girlNode, {
         wait(0.5), [this] { girl.play("BreathAni"); },
         wait(2.3), [this] { girl.play("CommonAni"); },
         wait(5.0), [this] { girl.play("BothAni"); },
         wait(8.0),
     });
+    // clang-format on
 
     // The narration timetable: page 1 from 3 s, page 2 from 17.5 s, page 3 from 35.5 s, the end at 58 s.
+    // clang-format off
     runChain({
         wait(0.5), [this] { root.play("BookOpenAni"); },
         wait(2.5), [this] { root.play("ShowBg"); },
@@ -88,6 +91,7 @@ void GamePlayScenceStory::intro() {
         wait(3.0), [this] { say("sounds/3stpage/6.mp3", text, "Text6"); },
         wait(3.5), [this] { endOfStory(); },
     });
+    // clang-format on
 }
 
 void GamePlayScenceStory::say(const char* clip, const Anim& caption, const char* animation) {

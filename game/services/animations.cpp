@@ -109,7 +109,10 @@ void Animations::playAnimation(Node* node, int count, const std::string& prefix,
             animation->addSpriteFrameWithFile(name);
         }
     }
-    node->runAction(Repeat::create(Animate::create(animation), loops < 0 ? 0u : static_cast<unsigned>(loops)));
+    // A negative count is the callers' way of saying "endless" (as an unsigned repeat count
+    // it would be some four billion runs).
+    if (loops < 0) node->runAction(RepeatForever::create(Animate::create(animation)));
+    else node->runAction(Repeat::create(Animate::create(animation), static_cast<unsigned>(loops)));
 }
 
 void Animations::runScene(Scene* scene) { Stage::instance().replaceScene(scene, kSceneFade); }

@@ -41,7 +41,7 @@ public:
     // the eye and the screen edge, with the given reach from its rest position.
     void iMover(float reach, engine::Node* eye, engine::Vec2 rest, engine::Vec2 target);
     // Frame animation of prefix + i + ".png": i = 1 .. count-1, or count-1 .. 0
-    // when reversed; frameDelay seconds a frame, repeated loops times.
+    // when reversed; frameDelay seconds a frame, repeated loops times (negative: endless).
     void playAnimation(engine::Node* node, int count, const std::string& prefix, float frameDelay, int loops,
                        bool reverse);
     // Replaces the running scene through a 0.5 s fade (black).

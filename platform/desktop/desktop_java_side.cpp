@@ -23,8 +23,7 @@ constexpr const char* kPhotoName = "GalleryImageName.png";
 constexpr int kMaxPhotoNumber = 99999;
 
 // Lays a straight-alpha colour over a rectangle of the frame (clipped).
-void fillRect(engine::Framebuffer& fb, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b,
-              float alpha) {
+void fillRect(engine::Framebuffer& fb, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b, float alpha) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, fb.width());
@@ -63,7 +62,10 @@ bool copyNew(const std::string& src, const std::string& dst) {
     bool ok = true;
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, in)) > 0)
-        if (fwrite(buf, 1, n, out) != n) { ok = false; break; }
+        if (fwrite(buf, 1, n, out) != n) {
+            ok = false;
+            break;
+        }
     ok = ok && !ferror(in);
     fclose(in);
     ok = fclose(out) == 0 && ok;
@@ -117,8 +119,8 @@ int DesktopJavaSide::configuredBannerHeight() {
     const char* end = text + std::char_traits<char>::length(text);
     auto [ptr, ec] = std::from_chars(text, end, value);
     if (ec != std::errc() || ptr != end || value < 0 || value > kMaxBannerHeight) {
-        engine::log("desktop java side: BRIGHTVALE_BANNER_HEIGHT=%.32s is not 0..%d; using %d", text,
-                    kMaxBannerHeight, kDefaultBannerHeight);
+        engine::log("desktop java side: BRIGHTVALE_BANNER_HEIGHT=%.32s is not 0..%d; using %d", text, kMaxBannerHeight,
+                    kDefaultBannerHeight);
         return kDefaultBannerHeight;
     }
     return value;
@@ -220,13 +222,11 @@ void DesktopJavaSide::paint(engine::Framebuffer& fb) const {
         fillRect(fb, cx0 + 12, cy0 + 12, cx1 - 12, cy0 + (cy1 - cy0) / 2, 90, 160, 220, 1.0f);
         // What is left of the time before the panel closes by itself.
         const double elapsed = engine::Stage::instance().getTime() - interstitialOpenedAt_;
-        const double left = options_.interstitialSeconds > 0
-                                ? std::clamp(1.0 - elapsed / options_.interstitialSeconds, 0.0, 1.0)
-                                : 0.0;
+        const double left =
+            options_.interstitialSeconds > 0 ? std::clamp(1.0 - elapsed / options_.interstitialSeconds, 0.0, 1.0) : 0.0;
         const int barY = cy1 - 28;
         fillRect(fb, cx0 + 12, barY, cx1 - 12, barY + 10, 200, 200, 200, 1.0f);
-        fillRect(fb, cx0 + 12, barY, cx0 + 12 + static_cast<int>((cx1 - cx0 - 24) * left), barY + 10, 60, 60,
-                 60, 1.0f);
+        fillRect(fb, cx0 + 12, barY, cx0 + 12 + static_cast<int>((cx1 - cx0 - 24) * left), barY + 10, 60, 60, 60, 1.0f);
         // The close mark, top right of the card.
         fillRect(fb, cx1 - 40, cy0 + 12, cx1 - 14, cy0 + 38, 60, 60, 60, 1.0f);
     }

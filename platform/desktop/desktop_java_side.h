@@ -20,10 +20,10 @@ class DesktopJavaSide : public JavaSide {
 public:
     struct Options {
         bool headless = true;
-        int bannerHeight = 50;              // pixels, reported as "bundleid"
-        double interstitialSeconds = 3.0;   // game seconds until the panel closes itself
-        std::string writablePath;           // holds "GalleryImageName.png" (ends with "/" or is "")
-        std::string galleryPath;            // where saved photos go (ends with "/")
+        int bannerHeight = 50;             // pixels, reported as "bundleid"
+        double interstitialSeconds = 3.0;  // game seconds until the panel closes itself
+        std::string writablePath;          // holds "GalleryImageName.png" (ends with "/" or is "")
+        std::string galleryPath;           // where saved photos go (ends with "/")
     };
 
     // The one stand-in of the process.

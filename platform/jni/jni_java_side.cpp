@@ -62,20 +62,36 @@ std::u16string utf8ToUtf16(const std::string& text) {
         const unsigned char b = byte(i);
         char32_t c;
         size_t n;
-        if (b < 0x80) { c = b; n = 1; }
-        else if (b >= 0xC2 && b <= 0xDF) { c = b & 0x1F; n = 2; }
-        else if (b >= 0xE0 && b <= 0xEF) { c = b & 0x0F; n = 3; }
-        else if (b >= 0xF0 && b <= 0xF4) { c = b & 0x07; n = 4; }
-        else { out += kReplacement; ++i; continue; }
+        if (b < 0x80) {
+            c = b;
+            n = 1;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            c = b & 0x1F;
+            n = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            c = b & 0x0F;
+            n = 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            c = b & 0x07;
+            n = 4;
+        } else {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
         bool ok = i + n <= text.size();
         for (size_t k = 1; ok && k < n; ++k) {
             ok = (byte(i + k) & 0xC0) == 0x80;
             c = (c << 6) | (byte(i + k) & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        ok = ok && !(n == 3 && c < 0x800) && !(n == 4 && (c < 0x10000 || c > 0x10FFFF)) &&
-             !(c >= 0xD800 && c <= 0xDFFF);
-        if (!ok) { out += kReplacement; ++i; continue; }
+        const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
+        const bool notACharacter = c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF);
+        if (!ok || overlong || notACharacter) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
         if (c >= 0x10000) {
             c -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (c >> 10));
@@ -173,9 +189,8 @@ JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void* reserved) {
         platform::JniJavaSide::instance().detach(env);
 }
 
-JNIEXPORT void JNICALL Java_net_fernlight_Brightvale_AndroidNDKHelper_CPPNativeCallHandler(JNIEnv* env,
-                                                                                         jobject object,
-                                                                                         jstring json) {
+JNIEXPORT void JNICALL Java_net_fernlight_Brightvale_AndroidNDKHelper_CPPNativeCallHandler(JNIEnv* env, jobject object,
+                                                                                           jstring json) {
     if (!json) return;
     const jsize length = env->GetStringLength(json);
     // Each UTF-16 unit is at least one UTF-8 byte: too long already, do not copy it.
@@ -194,8 +209,7 @@ JNIEXPORT void JNICALL Java_net_fernlight_Brightvale_AndroidNDKHelper_CPPNativeC
     // Converted from UTF-16 ourselves: modified UTF-8 (GetStringUTFChars) would
     // hand over characters outside the BMP as surrogate halves, which no JSON
     // parser accepts as UTF-8.
-    NDKHelper::ReceiveFromJava(
-        platform::utf16ToUtf8(reinterpret_cast<const char16_t*>(units.data()), units.size()));
+    NDKHelper::ReceiveFromJava(platform::utf16ToUtf8(reinterpret_cast<const char16_t*>(units.data()), units.size()));
 }
 
 }  // extern "C"

@@ -30,7 +30,7 @@ public:
 private:
     JniJavaSide() = default;
     JavaVM* vm_ = nullptr;
-    jclass cls_ = nullptr;       // global reference
+    jclass cls_ = nullptr;  // global reference
     jmethodID method_ = nullptr;
 };
 
@@ -45,7 +45,6 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
 JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void* reserved);
 // The native entry point: one message text from the Java side, on any thread.
-JNIEXPORT void JNICALL Java_net_fernlight_Brightvale_AndroidNDKHelper_CPPNativeCallHandler(JNIEnv* env,
-                                                                                         jobject object,
-                                                                                         jstring json);
+JNIEXPORT void JNICALL Java_net_fernlight_Brightvale_AndroidNDKHelper_CPPNativeCallHandler(JNIEnv* env, jobject object,
+                                                                                           jstring json);
 }

@@ -1,5 +1,7 @@
 // The desktop stand-in for the Java side: banner, interstitial, gallery, and
 // what the hosts draw of it.
+#include "platform/desktop/desktop_java_side.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,6 @@
 #include "engine/scene/scene.h"
 #include "engine/stage.h"
 #include "game/ads/ndk_helper.h"
-#include "platform/desktop/desktop_java_side.h"
 #include "support/game_harness.h"
 
 using namespace engine;
@@ -27,12 +28,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -76,7 +81,8 @@ TEST_F(DesktopJavaSideTest, TheHostsInstallItAtLaunch) {
 }
 
 TEST_F(DesktopJavaSideTest, ABannerRequestIsAnsweredWithItsHeightOnTheNextFrame) {
-    NDKHelper::AddSelector("bannerSel", "returnFromBanner", [](Node*, Ref*) {}, target);
+    NDKHelper::AddSelector(
+        "bannerSel", "returnFromBanner", [](Node*, Ref*) {}, target);
     size_t mark = harness.mark();
     Dictionary* params = Dictionary::create();
     params->setObject(String::create("loadADMob"), "bundleid");
@@ -85,8 +91,9 @@ TEST_F(DesktopJavaSideTest, ABannerRequestIsAnsweredWithItsHeightOnTheNextFrame)
     EXPECT_TRUE(side.isBannerShown());
     EXPECT_TRUE(received(mark).empty()) << "never answered from inside the send";
     harness.frames(1);
-    EXPECT_EQ(received(mark), (std::vector<std::string>{
-                                  R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})"}));
+    EXPECT_EQ(received(mark),
+              (std::vector<std::string>{
+                  R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})"}));
     // The bridge stored the height and hid the banner until a screen places it.
     EXPECT_FALSE(side.isBannerShown());
     SendMessageWithParams("showAd", nullptr);

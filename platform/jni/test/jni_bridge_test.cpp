@@ -28,10 +28,13 @@ JavaVM* g_vm = nullptr;
 JNIEnv* g_env = nullptr;  // the test's main thread, which created the JVM
 jclass g_class = nullptr;
 
-const char16_t* kEchoText = u"{\"calling_method_name\":\"echo\",\"calling_method_params\":"
-                            u"{\"text\":\"Gr\u00FC\u00DFe \U0001F600\",\"n\":7,\"ok\":true}}";
-constexpr const char* kEchoUtf8 = "{\"calling_method_name\":\"echo\",\"calling_method_params\":"
-                                  "{\"text\":\"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80\",\"n\":7,\"ok\":true}}";
+const char16_t* kEchoText =
+    u"{\"calling_method_name\":\"echo\",\"calling_method_params\":"
+    u"{\"text\":\"Gr\u00FC\u00DFe \U0001F600\",\"n\":7,\"ok\":true}}";
+constexpr const char* kEchoUtf8 =
+    "{\"calling_method_name\":\"echo\",\"calling_method_params\":"
+    "{\"text\":\"Gr\xC3\xBC\xC3\x9F"
+    "e \xF0\x9F\x98\x80\",\"n\":7,\"ok\":true}}";
 
 jmethodID staticMethod(const char* name, const char* signature) {
     return g_env->GetStaticMethodID(g_class, name, signature);
@@ -139,7 +142,8 @@ protected:
         trace::removeRecorder(&recorder);
     }
     void listen(const char* name) {
-        NDKHelper::AddSelector("test", name, [this](Node*, Ref* d) { calls.push_back({d}); }, target);
+        NDKHelper::AddSelector(
+            "test", name, [this](Node*, Ref* d) { calls.push_back({d}); }, target);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) Stage::instance().step();
@@ -171,7 +175,9 @@ TEST_F(JniBridgeTest, SentTextsReachTheJavaMethodExactly) {
     Dictionary* ad = Dictionary::create();
     ad->setObject(String::create("loadADMob"), "bundleid");
     Dictionary* text = Dictionary::create();
-    text->setObject(String::create("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"), "text");
+    text->setObject(String::create("Gr\xC3\xBC\xC3\x9F"
+                                   "e \xF0\x9F\x98\x80"),
+                    "text");
     SendMessageWithParams("savePhoto", nullptr);
     SendMessageWithParams("loadAdMobInterstitial", ad);
     SendMessageWithParams("hello", text);
@@ -194,8 +200,9 @@ TEST_F(JniBridgeTest, AnAnswerFromInsideTheJavaCallIsHandledOnTheNextFrame) {
     EXPECT_FALSE(SettingsStore::instance().getBool("scaleY", false));
     EXPECT_EQ(takeReceived().size(), 1u);
     frames(1);
-    EXPECT_EQ(traced("bridge_in"), (std::vector<std::string>{
-                                       R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})"}));
+    EXPECT_EQ(traced("bridge_in"),
+              (std::vector<std::string>{
+                  R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})"}));
     EXPECT_EQ(SettingsStore::instance().getInt("adData", -1), 50);
     EXPECT_TRUE(SettingsStore::instance().getBool("scaleY", false));
     EXPECT_EQ(takeReceived(), (std::vector<std::string>{R"({"calling_method_name":"hideAd"})"}));
@@ -216,7 +223,9 @@ TEST_F(JniBridgeTest, TextsFromJavaArriveExactlyFromAnyJavaThread) {
         ASSERT_EQ(calls.size(), 1u);
         auto* params = dynamic_cast<Dictionary*>(calls[0].data.get());
         ASSERT_TRUE(params);
-        EXPECT_EQ(params->stringForKey("text"), "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80");
+        EXPECT_EQ(params->stringForKey("text"),
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e \xF0\x9F\x98\x80");
         EXPECT_EQ(params->stringForKey("n"), "7");
         EXPECT_EQ(params->stringForKey("ok"), "1");
     }
@@ -228,7 +237,9 @@ TEST_F(JniBridgeTest, TextsFromJavaArriveExactlyFromAnyJavaThread) {
     javaSends(broken);
     frames(2);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(dynamic_cast<Dictionary*>(calls[0].data.get())->stringForKey("text"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(dynamic_cast<Dictionary*>(calls[0].data.get())->stringForKey("text"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST_F(JniBridgeTest, AThreadTheJvmDoesNotKnowIsAttachedForTheCallOnly) {

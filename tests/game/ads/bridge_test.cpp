@@ -69,8 +69,12 @@ protected:
     }
     // Registers a callback that records each call.
     void listen(const char* group, const char* name, Node* on) {
-        NDKHelper::AddSelector(group, name,
-                               [this](Node* n, Ref* d) { calls.push_back({n, d, std::this_thread::get_id()}); }, on);
+        NDKHelper::AddSelector(
+            group, name,
+            [this](Node* n, Ref* d) {
+                calls.push_back({n, d, std::this_thread::get_id()});
+            },
+            on);
     }
     // Hands a text to the entry point and runs the frames that handle it and run the callback.
     void deliver(const std::string& text) {
@@ -105,10 +109,16 @@ TEST_F(BridgeTest, SentTextsAreCompactAsciiJson) {
         const char* expected;
     } cases[] = {
         {"savePhoto", [] { return nullptr; }, R"({"calling_method_name":"savePhoto"})"},
-        {"loadAdMobBanner", [] { return dict({{"bundleid", String::create("loadADMob")}}); },
+        {"loadAdMobBanner",
+         [] {
+             return dict({{"bundleid", String::create("loadADMob")}});
+         },
          R"({"calling_method_name":"loadAdMobBanner","calling_method_params":{"bundleid":"loadADMob"}})"},
         // Every non-ASCII character is escaped, outside the BMP as a surrogate pair.
-        {"hello", [] { return dict({{"text", String::create("caf\xC3\xA9 \xF0\x9F\x98\x80")}}); },
+        {"hello",
+         [] {
+             return dict({{"text", String::create("caf\xC3\xA9 \xF0\x9F\x98\x80")}});
+         },
          R"({"calling_method_name":"hello","calling_method_params":{"text":"caf\u00E9 \uD83D\uDE00"}})"},
         {"nested",
          [] {
@@ -121,7 +131,10 @@ TEST_F(BridgeTest, SentTextsAreCompactAsciiJson) {
         {"plain", [] { return String::create("just text"); },
          R"({"calling_method_name":"plain","calling_method_params":"just text"})"},
         // A value with no JSON form (here: text that is not UTF-8) is left out.
-        {"partly", [] { return dict({{"bad", String::create("\xFF")}, {"good", String::create("1")}}); },
+        {"partly",
+         [] {
+             return dict({{"bad", String::create("\xFF")}, {"good", String::create("1")}});
+         },
          R"({"calling_method_name":"partly","calling_method_params":{"good":"1"}})"},
         {"quote\"d", [] { return nullptr; }, R"({"calling_method_name":"quote\"d"})"},
     };
@@ -360,10 +373,21 @@ TEST_F(BridgeTest, BannerSizesOutsideTheRangeOrNotWholeNumbersAreRefused) {
         const char* value;
         int stored;  // -1: refused
     } cases[] = {
-        {R"("0")", 0},     {R"("320")", 320}, {R"(" 40 ")", 40}, {R"(50)", 50},
-        {R"("+7")", 7},    {R"("-5")", -1},   {R"("321")", -1},  {R"("abc")", -1},
-        {R"("50px")", -1}, {R"("")", -1},     {R"("99999999999999999999")", -1},
-        {R"(50.5)", -1},   {R"(true)", -1},   {R"(null)", -1},   {R"({"h":"50"})", -1},
+        {R"("0")", 0},
+        {R"("320")", 320},
+        {R"(" 40 ")", 40},
+        {R"(50)", 50},
+        {R"("+7")", 7},
+        {R"("-5")", -1},
+        {R"("321")", -1},
+        {R"("abc")", -1},
+        {R"("50px")", -1},
+        {R"("")", -1},
+        {R"("99999999999999999999")", -1},
+        {R"(50.5)", -1},
+        {R"(true)", -1},
+        {R"(null)", -1},
+        {R"({"h":"50"})", -1},
         {R"(-2147483648)", -1},
     };
     listen("bannerSel", "returnFromBanner", target);
@@ -410,7 +434,8 @@ TEST_F(BridgeTest, MessagesFromOtherThreadsAreHandledOnTheMainThread) {
     listen("bannerSel", "returnFromBanner", target);
     listen("G", "ping", target);
     std::thread worker([] {
-        NDKHelper::ReceiveFromJava(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})");
+        NDKHelper::ReceiveFromJava(
+            R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})");
         NDKHelper::ReceiveFromJava(R"({"calling_method_name":"ping"})");
     });
     worker.join();
@@ -492,7 +517,8 @@ TEST_F(BridgeTest, WrongTypesAndHugeOrDeepMessagesNeverCrash) {
     // Of the pings only the one whose parameters are acceptable (one long key) got
     // through; parameters without a banner size are the banner callback's own.
     std::vector<std::string> got;
-    for (const auto& c : calls) got.push_back((c.target == banner ? "banner " : "ping ") + show(c.data.get()).substr(0, 8));
+    for (const auto& c : calls)
+        got.push_back((c.target == banner ? "banner " : "ping ") + show(c.data.get()).substr(0, 8));
     EXPECT_EQ(got, (std::vector<std::string>{"banner [\"bundle", "banner \"bundlei", "ping {\"kkkkkk"}));
     EXPECT_TRUE(logged("nest deeper than 64 levels"));
     EXPECT_FALSE(SettingsStore::instance().getBool("scaleY", false));

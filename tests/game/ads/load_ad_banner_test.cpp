@@ -151,7 +151,8 @@ TEST_F(BannerTest, TheBannerAnswerReachesALayerThatHasGoneWithoutHarm) {
     other->removeFromParent();
     harness.frames(1);
     EXPECT_EQ(screen->remembered(), nullptr);
-    NDKHelper::ReceiveFromJava(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})");
+    NDKHelper::ReceiveFromJava(
+        R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"50"}})");
     harness.frames(2);
     EXPECT_EQ(SettingsStore::instance().getInt("adData", -1), 50);
     NDKHelper::ReceiveFromJava(R"({"calling_method_name":"returnFromBanner"})");

@@ -134,8 +134,7 @@ TEST_F(OverlayTest, TimingsFollowUseCaseLoadAndShow) {
         double showAt, closeAt, goneAt;
     } cases[] = {
         {2, 5, 1, 2.0, 6.0, 6.2},  // the launch defaults
-        {1, 5, 1, 2.0, 6.0, 6.2},
-        {2, 3, 0, 1.0, 4.0, 4.2},
+        {1, 5, 1, 2.0, 6.0, 6.2}, {2, 3, 0, 1.0, 4.0, 4.2},
         {1, 0, 1, 2.0, 1.0, 1.2},  // load 0: the bar fills at once after its delay
         {3, 5, 1, 0.2, 0.4, 0.4},  // the quick path ignores load and show
     };

@@ -1,11 +1,12 @@
 // Chains of waits and steps: when each step runs, a zero wait, steps without a
 // wait between them, repeating without drift, and ending with their node.
+#include "game/scenes/chain.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/stage.h"
-#include "game/scenes/chain.h"
 #include "support/engine_fixture.h"
 
 using chain::wait;
@@ -36,6 +37,7 @@ protected:
 
 TEST_F(ChainTest, StepsRunAtTheSumOfTheWaitsBeforeThem) {
     long long start = Stage::instance().getFrame();
+    // clang-format off
     chain::run(node, {
         wait(1.0), mark("a"),
         mark("b"),  // no wait: the same frame as a
@@ -43,12 +45,11 @@ TEST_F(ChainTest, StepsRunAtTheSumOfTheWaitsBeforeThem) {
         wait(0.0), mark("d"),  // a zero wait: the next frame, but no time is lost
         wait(2.3), mark("e"),  // 1.0 + 0.5 + 2.3 s after the start
     });
+    // clang-format on
     frames(200);
-    EXPECT_EQ(log, (std::vector<Entry>{{"a", start + 30},
-                                       {"b", start + 30},
-                                       {"c", start + 45},
-                                       {"d", start + 46},
-                                       {"e", start + 114}}));
+    EXPECT_EQ(log,
+              (std::vector<Entry>{
+                  {"a", start + 30}, {"b", start + 30}, {"c", start + 45}, {"d", start + 46}, {"e", start + 114}}));
 }
 
 TEST_F(ChainTest, AForeverChainKeepsItsPeriodOverManyCycles) {

@@ -1,12 +1,13 @@
 // Scene 1, asking for the date: only the glowing item can be picked, a short
 // drop flies back and glows again, landing on overlap, the Datedone clips, the
 // cut-scene's timetable, the tablet's order, and the ending with the popup.
+#include "game/scenes/date_asking.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/scene/sprite.h"
-#include "game/scenes/date_asking.h"
 #include "game/shell/level_up.h"
 #include "scene_support.h"
 
@@ -107,7 +108,7 @@ TEST_F(DateAskingTest, PickingStopsTheGlowShowsTheHintAndTheEyeFollows) {
     auto paused = game.events("anim_pause", from);
     ASSERT_EQ(paused.size(), 1u);
     EXPECT_EQ(paused[0].str("file"), "DateAsking.csb");
-    EXPECT_EQ(paused[0].get("frame")->asInt(), 70);
+    EXPECT_EQ(paused[0].get("at_frame")->asInt(), 70);
     EXPECT_TRUE(scene->getHintHand()->isVisible());
     EXPECT_EQ(scene->getHintHand()->getPosition().y, 257.0f);
     EXPECT_NE(pupil->getPosition(), rest);
@@ -196,20 +197,34 @@ TEST_F(DateAskingTest, TheCutSceneKeepsItsTimetable) {
     game.advance(landed + 25.5 - game.now());
     // Seconds after the ninth item landed, and what happens then.
     const std::vector<std::pair<double, std::string>> expected = {
-        {1.0, "effect sounds/when-packing-done.mp3"}, {1.0, "anim DateAsking:boyPop"},
-        {2.5, "anim Pop2:DoorOpen"},                  {3.5, "pause Pop2:100"},
-        {3.5, "effect sounds/datepop1.mp3"},          {3.5, "anim Pop2:lipAni loop"},
-        {6.5, "anim Pop2:DoorClose"},                 {7.5, "anim DateAsking:BoypopOut"},
-        {8.5, "effect sounds/popup-come.mp3"},        {8.5, "anim DateAsking:GirlPop"},
-        {9.5, "anim Pop1:DoorOpen"},                  {10.5, "effect sounds/datepop2.mp3"},
-        {10.5, "anim Pop1:lipAni loop"},              {12.0, "pause Pop1:100"},
-        {12.0, "anim Pop1:DoorClose"},                {13.0, "anim Pop1:ChangeText"},
-        {13.0, "anim DateAsking:girlpopOut"},         {14.2, "anim DateAsking:ChangeBg"},
-        {15.2, "anim DateAsking:girlComingAgain"},    {16.2, "effect sounds/popup-come.mp3"},
-        {16.2, "anim DateAsking:GirlPopupAgain"},     {17.2, "anim Pop1:DoorOpen1"},
-        {18.2, "effect sounds/datepop3.mp3"},         {18.2, "anim Pop1:lipAni1 loop"},
-        {22.2, "pause Pop1:290"},                     {22.2, "anim Pop1:DoorClose1"},
-        {23.2, "anim DateAsking:GirlPopupOut"},       {24.2, "anim DateAsking:TabComing"},
+        {1.0, "effect sounds/when-packing-done.mp3"},
+        {1.0, "anim DateAsking:boyPop"},
+        {2.5, "anim Pop2:DoorOpen"},
+        {3.5, "pause Pop2:100"},
+        {3.5, "effect sounds/datepop1.mp3"},
+        {3.5, "anim Pop2:lipAni loop"},
+        {6.5, "anim Pop2:DoorClose"},
+        {7.5, "anim DateAsking:BoypopOut"},
+        {8.5, "effect sounds/popup-come.mp3"},
+        {8.5, "anim DateAsking:GirlPop"},
+        {9.5, "anim Pop1:DoorOpen"},
+        {10.5, "effect sounds/datepop2.mp3"},
+        {10.5, "anim Pop1:lipAni loop"},
+        {12.0, "pause Pop1:100"},
+        {12.0, "anim Pop1:DoorClose"},
+        {13.0, "anim Pop1:ChangeText"},
+        {13.0, "anim DateAsking:girlpopOut"},
+        {14.2, "anim DateAsking:ChangeBg"},
+        {15.2, "anim DateAsking:girlComingAgain"},
+        {16.2, "effect sounds/popup-come.mp3"},
+        {16.2, "anim DateAsking:GirlPopupAgain"},
+        {17.2, "anim Pop1:DoorOpen1"},
+        {18.2, "effect sounds/datepop3.mp3"},
+        {18.2, "anim Pop1:lipAni1 loop"},
+        {22.2, "pause Pop1:290"},
+        {22.2, "anim Pop1:DoorClose1"},
+        {23.2, "anim DateAsking:GirlPopupOut"},
+        {24.2, "anim DateAsking:TabComing"},
     };
     std::vector<std::pair<double, std::string>> seen;
     for (size_t i = from; i < game.all().size(); ++i) {
@@ -217,8 +232,9 @@ TEST_F(DateAskingTest, TheCutSceneKeepsItsTimetable) {
         double dt = std::round((e.t - landed) * 1000) / 1000;
         if (e.ev == "effect") seen.emplace_back(dt, "effect " + e.str("file"));
         if (e.ev == "anim" && e.str("node") != "Girl")
-            seen.emplace_back(dt, "anim " + e.str("node") + ":" + e.str("name") + (e.get("loop")->asBool() ? " loop" : ""));
-        if (e.ev == "anim_pause") seen.emplace_back(dt, "pause " + e.str("node") + ":" + e.str("frame"));
+            seen.emplace_back(dt,
+                              "anim " + e.str("node") + ":" + e.str("name") + (e.get("loop")->asBool() ? " loop" : ""));
+        if (e.ev == "anim_pause") seen.emplace_back(dt, "pause " + e.str("node") + ":" + e.str("at_frame"));
     }
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(scene->getHintHand()->isVisible()) << "the hint points at picture 1 at 25.2 s";

@@ -1,6 +1,8 @@
 // The common scene frame: what it builds and where, the touch preambles (lock,
 // eye follow, burst, cancel as end), home and next, the tick and finish steps
 // with the popup, and a scene reached two ways being the same scene.
+#include "game/scenes/scene_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +15,6 @@
 #include "engine/scene/sprite.h"
 #include "game/ads/exit_menu.h"
 #include "game/scenes/date_asking.h"
-#include "game/scenes/scene_frame.h"
 #include "game/shell/level_up.h"
 #include "scene_support.h"
 
@@ -100,10 +101,10 @@ TEST_F(SceneFrameTest, BuildsEveryCommonNodeInPlace) {
         bool visible;
     };
     const Expect table[] = {
-        {"Example", 0, {480, 320}, true},     {"next", 1, kNext, true},          {"home", 1, kHome, true},
-        {"hintHand", 3, {627, 315}, false},   {"explosion", 5, {480, 320}, true}, {"tinyBurst", 6, {480, 320}, true},
-        {"dressBurst", 6, {510, 50}, true},   {"Book", 10, {0, 0}, true},        {"photoFrame", 20, {0, 0}, false},
-        {"blackBand", 20, {0, 640}, true},    {"edgeBox", 0, {480, 320}, true},
+        {"Example", 0, {480, 320}, true},   {"next", 1, kNext, true},           {"home", 1, kHome, true},
+        {"hintHand", 3, {627, 315}, false}, {"explosion", 5, {480, 320}, true}, {"tinyBurst", 6, {480, 320}, true},
+        {"dressBurst", 6, {510, 50}, true}, {"Book", 10, {0, 0}, true},         {"photoFrame", 20, {0, 0}, false},
+        {"blackBand", 20, {0, 640}, true},  {"edgeBox", 0, {480, 320}, true},
     };
     for (const Expect& e : table) {
         Node* n = named(e.name);
@@ -139,8 +140,8 @@ TEST_F(SceneFrameTest, BuildsEveryCommonNodeInPlace) {
 TEST_F(SceneFrameTest, TheBookIsBuiltWhereTheSceneSays) {
     struct Case {
         BookPlace place;
-        const char* image;       // the page shown, "" for no book
-        bool beforeExpression;   // the book is loaded before the random expression sound
+        const char* image;      // the page shown, "" for no book
+        bool beforeExpression;  // the book is loaded before the random expression sound
     };
     for (const Case& c : {Case{BookPlace::none, "", false}, Case{BookPlace::inLoadButton, "TickBook/2.png", false},
                           Case{BookPlace::afterSceneNodes, "TickBook/1.png", true}}) {
@@ -239,7 +240,8 @@ TEST_F(SceneFrameTest, HomeStopsEverythingPlaysTheSelectionSoundAndGoesToTheMap)
     for (size_t i = from; i < game.all().size(); ++i) {
         const auto& e = game.all()[i];
         if (e.ev == "setting" && e.str("key") == "touchState") seen.push_back("touchState=" + e.str("value"));
-        if (e.ev == "effects_stop" || e.ev == "scene") seen.push_back(e.ev + (e.ev == "scene" ? " " + e.str("name") : ""));
+        if (e.ev == "effects_stop" || e.ev == "scene")
+            seen.push_back(e.ev + (e.ev == "scene" ? " " + e.str("name") : ""));
         if (e.ev == "effect" && e.str("file") == "sounds/selection.mp3") seen.push_back("selection");
     }
     // The lock, then the sounds, then the map (whose construction releases the lock again).
@@ -355,7 +357,7 @@ std::pair<std::string, std::vector<std::string>> openSceneOne(bool byNextButton)
         const auto& e = game.all()[i];
         if (e.ev == "effect" || e.ev == "anim" || e.ev == "anim_pause" || e.ev == "music" || e.ev == "scene" ||
             e.ev == "entered" || e.ev == "missing")
-            events.push_back(e.ev + " " + e.str("file") + e.str("name") + " " + e.str("node") + e.str("frame"));
+            events.push_back(e.ev + " " + e.str("file") + e.str("name") + " " + e.str("node") + e.str("at_frame"));
     }
     return {game.driver().dump(), events};
 }

@@ -1,12 +1,13 @@
 // The story intro: its narration timetable, leaving for the map at 58 s with
 // the normal music, skip at any moment, and touches elsewhere changing nothing.
+#include "game/scenes/story.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/scene/particles.h"
 #include "engine/scene/sprite.h"
-#include "game/scenes/story.h"
 #include "scene_support.h"
 
 using namespace engine;
@@ -78,7 +79,8 @@ TEST_F(StoryTest, SkipAtAnyMomentStopsTheNarrationAndLeavesTheSameWay) {
         }
         EXPECT_EQ(order, (std::vector<std::string>{"effects_stop", "music_stop", "music sounds/bg.mp3", "selection",
                                                    "scene GamePlaySceneSelection"}))
-            << "skip at " << moment << " s:\n" << game.describe({}, tapped);
+            << "skip at " << moment << " s:\n"
+            << game.describe({}, tapped);
         // Nothing more of the story is heard: no caption, no clip, no second leave.
         game.advance(60);
         auto said = narration(tapped + 1, t0);
@@ -125,9 +127,10 @@ TEST_F(StoryTest, BuildsThePagesAndStartsTheProps) {
     std::vector<std::string> loops;
     for (const auto& e : game.events("anim", from))
         if (e.get("loop")->asBool()) loops.push_back(e.str("file") + ":" + e.str("name"));
-    EXPECT_EQ(loops, (std::vector<std::string>{"StoryFish.csb:work0", "StoryTree.csb:TreeAni", "SpaCurtin.csb:CurtinAni",
-                                               "StoryLarkiSleeping.csb:SleepAni", "StoryCommonAni.csb:CommonAni",
-                                               "StoryThingAni1.csb:ThingAni", "StoryThingAni2.csb:ThingAni"}));
+    EXPECT_EQ(loops,
+              (std::vector<std::string>{"StoryFish.csb:work0", "StoryTree.csb:TreeAni", "SpaCurtin.csb:CurtinAni",
+                                        "StoryLarkiSleeping.csb:SleepAni", "StoryCommonAni.csb:CommonAni",
+                                        "StoryThingAni1.csb:ThingAni", "StoryThingAni2.csb:ThingAni"}));
     // The butterflies flip through their frames for as long as the scene runs.
     auto* fly = dynamic_cast<Sprite*>(game.driver().findNode("Tree/fly1"));
     ASSERT_NE(fly, nullptr);

@@ -110,6 +110,11 @@ TEST_F(AnimationsTest, PlayAnimationNumbersItsFrames) {
               (std::vector<std::string>{"walk/3.png", "walk/2.png", "walk/1.png", "walk/0.png", "walk/3.png",
                                         "walk/2.png", "walk/1.png", "walk/0.png"}));
 
+    Sprite* endless = addSprite();
+    screen->playAnimation(endless, 3, "walk/", 0.1f, -1, false);
+    game.advance(10);
+    EXPECT_EQ(endless->getNumberOfRunningActions(), 1u) << "a negative loop count plays on and on";
+
     Sprite* one = addSprite();
     screen->playAnimation(one, 1, "walk/", 0.1f, 1, false);
     EXPECT_EQ(framesShown(this, one, 3), (std::vector<std::string>{""})) << "count 1 adds no frame";
