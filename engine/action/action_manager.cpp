@@ -40,19 +40,28 @@ void ActionManager::update(double dt, int64_t frame) {
         node->retain();  // a callback may remove the node from its parent
         auto& list = node->actionList();
         const size_t n = list.size();
+        bool holes = false;
         for (size_t k = 0; k < n && k < list.size(); ++k) {
             Action* a = list[k].get();
-            if (!a || a->startFrame >= frame) continue;
+            if (!a) {
+                holes = true;
+                continue;
+            }
+            if (a->startFrame >= frame) continue;
             a->retain();
             if (!a->isStarted()) a->startWithTarget(node);
             double left = a->step(dt);
-            if ((left >= 0 || a->isStopped()) && k < list.size() && list[k].get() == a) list[k] = nullptr;
+            if ((left >= 0 || a->isStopped()) && k < list.size() && list[k].get() == a) {
+                list[k] = nullptr;
+                holes = true;
+            }
             a->release();
             if (!node->isRunning()) break;
         }
-        // Compact the stopped and finished actions.
-        list.erase(std::remove_if(list.begin(), list.end(), [](const RefPtr<Action>& p) { return !p; }),
-                   list.end());
+        // Compact the stopped and finished actions (stopAction leaves holes too).
+        if (holes || list.size() != n)
+            list.erase(std::remove_if(list.begin(), list.end(), [](const RefPtr<Action>& p) { return !p; }),
+                       list.end());
         if (list.empty() && node->inActionManager_) {
             node->inActionManager_ = false;
             targets_[i] = nullptr;
