@@ -1,5 +1,7 @@
 #include "game/scenes/scene_frame.h"
 
+#include "engine/storage/settings_store.h"
+
 #include <cstdlib>
 
 #include "engine/core/log.h"
@@ -254,6 +256,9 @@ void SceneFrame::leaveTo(SceneFactory make) {
     leaving_ = true;
     // Listeners go before the next scene is built, so that its own stay.
     EventDispatcher::instance().removeAllEventListeners();
+    // A loading overlay still up goes with this scene; the next screen, built
+    // below, must not read "isOnLoading" as true and keep the banner hidden.
+    if (isOverlayShown()) engine::SettingsStore::instance().setBool("isOnLoading", false);
     runWithInterScene(make());
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 // Row n is scene number n; each scene adds its row when it is built.
-constexpr SceneFactory kNumberedScenes[] = {
+SceneFactory kNumberedScenes[] = {
     nullptr,                                 // 0: no scene
     &GamePlayScenceDateAsking::createScene,  // 1
     nullptr,                                 // 2 GamePlayScenceSpa
@@ -21,6 +21,10 @@ constexpr SceneFactory kNumberedScenes[] = {
 };
 constexpr unsigned kSceneCount = sizeof kNumberedScenes / sizeof kNumberedScenes[0];
 }  // namespace
+
+void setNumberedSceneFactory(unsigned number, SceneFactory factory) {
+    if (number >= 1 && number < kSceneCount) kNumberedScenes[number] = factory;
+}
 
 SceneFactory numberedSceneFactory(unsigned number) { return number < kSceneCount ? kNumberedScenes[number] : nullptr; }
 

@@ -19,7 +19,7 @@ const SceneFrameValues kFrame{
     .hint = {},
 };
 // Animations::playAnimation repeats a count of times; this is "for the scene's life".
-constexpr int kEndless = INT_MAX;
+constexpr int kEndless = -1;  // playAnimation's endless
 }  // namespace
 
 GamePlayScenceStory::GamePlayScenceStory() : SceneFrame(kFrame) {}

@@ -108,15 +108,23 @@ bool LevelUp::onTouchBegan(Touch* touch, Event*) {
         playEffect("selection.mp3");
         runScene(GamePlaySceneSelection::createScene());
     } else if (inside(refreshButton)) {
-        EventDispatcher::instance().removeAllEventListeners();
-        playEffect("selection.mp3");
-        runSceneNumber(static_cast<unsigned>(sceneNumber));
+        goToScene(static_cast<unsigned>(sceneNumber));
     } else if (inside(nextButton)) {
-        EventDispatcher::instance().removeAllEventListeners();
-        playEffect("selection.mp3");
-        runSceneNumber(static_cast<unsigned>(sceneNumber + 1));
+        goToScene(static_cast<unsigned>(sceneNumber + 1));
     }
     return false;
+}
+
+void LevelUp::goToScene(unsigned number) {
+    // A scene not built into this program keeps the popup working rather than
+    // removing every listener and leaving a screen that answers nothing.
+    if (!numberedSceneFactory(number)) {
+        log("scene %u is not built yet", number);
+        return;
+    }
+    EventDispatcher::instance().removeAllEventListeners();
+    playEffect("selection.mp3");
+    runSceneNumber(number);
 }
 
 void LevelUp::runSceneNumber(unsigned number) {

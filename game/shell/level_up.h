@@ -36,6 +36,9 @@ public:
     int getStarCount() const { return starCount; }
 
 private:
+    // Refresh and next: leaves for scene number (logs and stays if it is not built).
+    void goToScene(unsigned number);
+
     int sceneNumber = 0;
     engine::EventListenerTouchOneByOne* touchListener = nullptr;  // owned by the dispatcher
     engine::Node* popupRoot = nullptr;

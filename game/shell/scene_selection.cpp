@@ -1,5 +1,7 @@
 #include "game/shell/scene_selection.h"
 
+#include "game/scenes/scene_table.h"
+
 #include <string>
 
 #include "engine/action/action.h"
@@ -167,6 +169,12 @@ void GamePlaySceneSelection::onMapButton(int index) {
     // Remembered even when the touch is otherwise ignored.
     chosenIndex = index;
     if (choiceMade || !isSceneTouchEnable()) return;
+    // A scene not built into this program keeps the map working rather than
+    // removing every listener and leaving a screen that answers nothing.
+    if (!numberedSceneFactory(static_cast<unsigned>(index + 1))) {
+        log("scene %d is not built yet", index + 1);
+        return;
+    }
     log("touch is working");
     choiceMade = true;
     buttonMenu->setEnabled(false);

@@ -8,6 +8,7 @@
 
 #include "engine/scene/particles.h"
 #include "engine/scene/sprite.h"
+#include "engine/storage/settings_store.h"
 #include "scene_support.h"
 
 using namespace engine;
@@ -91,6 +92,28 @@ TEST_F(StoryTest, SkipAtAnyMomentStopsTheNarrationAndLeavesTheSameWay) {
         auto before = narration(from, t0);
         for (const auto& [at, clip] : before) EXPECT_LE(at, moment + 0.05) << clip;
     }
+}
+
+TEST_F(StoryTest, SkipWhileLoadingLeavesTheMapItsBanner) {
+    SettingsStore::instance().setInt("useCase", 2);  // the launch timing: the overlay stays about 6 s
+    SettingsStore::instance().setBool("scaleY", true);
+    SettingsStore::instance().setInt("adData", 50);
+    startStory();
+    game.advance(1.0);  // the loading overlay is still up
+    ASSERT_TRUE(SettingsStore::instance().getBool("isOnLoading"));
+    size_t tapped = game.mark();
+    game.tap("@skip");
+    game.until("entered", {{"name", "GamePlaySceneSelection"}}, 2);
+    EXPECT_FALSE(SettingsStore::instance().getBool("isOnLoading", true));
+    // The map's exit overlay shows the banner and does not hide it again as if loading.
+    std::vector<std::string> banner;
+    for (const auto& e : game.events("bridge_out", tapped)) {
+        std::string json = e.str("json");
+        if (json.find("\"showAd\"") != std::string::npos) banner.push_back("showAd");
+        if (json.find("\"hideAd\"") != std::string::npos) banner.push_back("hideAd");
+    }
+    ASSERT_FALSE(banner.empty()) << game.describe({"bridge_out"}, tapped);
+    EXPECT_EQ(banner.back(), "showAd") << game.describe({"bridge_out", "setting"}, tapped);
 }
 
 TEST_F(StoryTest, TouchesElsewhereOnlyBurstUnderTheFinger) {

@@ -38,6 +38,7 @@ public:
 
 class LevelUpTest : public ::testing::Test {
 protected:
+    shelltest::StandInScenes standIns;
     bvtest::GameHarness game;
     Host* host = nullptr;
     LevelUp* popup = nullptr;
@@ -178,6 +179,21 @@ TEST_F(LevelUpTest, EachButtonGoesWhereItSays) {
         }
         game.frames(20);  // let any fade end before the next case
     }
+}
+
+TEST_F(LevelUpTest, NextToASceneNotBuiltKeepsThePopupWorking) {
+    setNumberedSceneFactory(5, nullptr);
+    finish(4);
+    game.frames(6);
+    size_t from = game.mark();
+    game.tap(centreOf("next"));
+    EXPECT_TRUE(host->listener->registered) << "the popup's listeners stay";
+    EXPECT_TRUE(game.events("scene", from).empty());
+    EXPECT_TRUE(game.events("effect", from).empty());
+    game.tap(centreOf("home"));
+    auto scenes = game.events("scene", from);
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0].str("name"), "GamePlaySceneSelection");
 }
 
 TEST_F(LevelUpTest, SceneTenHasNoNextButton) {

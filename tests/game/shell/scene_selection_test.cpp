@@ -19,6 +19,7 @@ namespace {
 
 class SelectionTest : public ::testing::Test {
 protected:
+    shelltest::StandInScenes standIns;
     bvtest::GameHarness game;
     GamePlaySceneSelection* map = nullptr;
 
@@ -80,10 +81,10 @@ TEST_F(SelectionTest, MapButtonStartsItsScene) {
     EXPECT_EQ(map->getChosenIndex(), 5);
     EXPECT_TRUE(map->isChoiceMade());
     EXPECT_EQ(EventDispatcher::instance().listenerCount(), 0u);
-    EXPECT_FALSE(game.driver().findNode("Hand")->isVisible());
+    EXPECT_FALSE(map->findDescendant("Hand")->isVisible());  // the map is fading out now
     EXPECT_EQ(effectFiles(from), std::vector<std::string>{"sounds/selection.mp3"});
     EXPECT_EQ(shelltest::dispatched(game, from), std::vector<unsigned>{6});
-    Node* btn = game.driver().findNode("bg/btn6");
+    Node* btn = map->findDescendant("btn6");
     auto* burst = dynamic_cast<Particles*>([&]() -> Node* {
         for (Node* n : map->getChildren())
             if (dynamic_cast<Particles*>(n)) return n;
@@ -100,19 +101,35 @@ TEST_F(SelectionTest, MapButtonStartsItsScene) {
     game.frames(2);
 }
 
+TEST_F(SelectionTest, ButtonOfASceneNotBuiltKeepsTheMapWorking) {
+    setNumberedSceneFactory(7, nullptr);
+    size_t from = game.mark();
+    game.tap(button(7));
+    EXPECT_FALSE(map->isChoiceMade());
+    EXPECT_GT(EventDispatcher::instance().listenerCount(), 0u) << "nothing may be left dead";
+    EXPECT_TRUE(game.events("scene", from).empty());
+    game.tap(button(1));
+    auto asked = shelltest::dispatched(game, from);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked.front(), 7u) << "logged as not built";
+    EXPECT_EQ(asked.back(), 1u);
+    EXPECT_EQ(game.events("scene", from).at(0).str("name"), "GamePlayScenceDateAsking");
+}
+
 TEST_F(SelectionTest, TwoFingersFirstTouchWins) {
     size_t from = game.mark();
     // Both fingers land in the same frame; the first is handled first.
-    game.driver().down(1, button(3));
-    game.driver().down(2, button(8));
+    const Vec2 third = button(3), eighth = button(8);
+    game.driver().down(1, third);
+    game.driver().down(2, eighth);
     game.frames(2);
     EXPECT_EQ(shelltest::dispatched(game, from), std::vector<unsigned>{3});
     EXPECT_EQ(effectFiles(from).size(), 1u);
     // The first finger removed every listener, so the second reached no button:
     // the last index any handler saw is the first finger's.
     EXPECT_EQ(map->getChosenIndex(), 2);
-    game.driver().up(1, button(3));
-    game.driver().up(2, button(8));
+    game.driver().up(1, third);
+    game.driver().up(2, eighth);
     game.frames(2);
 }
 

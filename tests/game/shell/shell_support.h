@@ -3,8 +3,11 @@
 // scene, and telling which numbered scene a dispatch asked for.
 #include <string>
 
+#include <array>
+
 #include "engine/scene/scene.h"
 #include "engine/stage.h"
+#include "game/scenes/scene_table.h"
 #include "support/game_harness.h"
 
 namespace shelltest {
@@ -44,5 +47,48 @@ inline std::vector<unsigned> dispatched(const bvtest::GameHarness& game, size_t 
     }
     return out;
 }
+
+// An empty layer that the trace names as a numbered scene's class.
+class StandInLayer : public engine::Layer {
+public:
+    explicit StandInLayer(std::string name) : name_(std::move(name)) {}
+    const char* typeName() const override { return name_.c_str(); }
+
+private:
+    std::string name_;
+};
+
+template <unsigned N>
+engine::Scene* standInScene() {
+    engine::Scene* scene = engine::Scene::create();
+    auto* layer = new StandInLayer(sceneClass(N));
+    layer->init();
+    scene->addChild(layer);
+    layer->release();
+    return scene;
+}
+
+// While alive, scenes 2..10 that this program does not build yet are stood in
+// for by empty scenes named by their class, so that a dispatch shows in the
+// trace as a scene change. The real table comes back afterwards.
+class StandInScenes {
+public:
+    StandInScenes() {
+        const std::array<SceneFactory, 11> standIns = {nullptr,          nullptr,          &standInScene<2>,
+                                                       &standInScene<3>, &standInScene<4>, &standInScene<5>,
+                                                       &standInScene<6>, &standInScene<7>, &standInScene<8>,
+                                                       &standInScene<9>, &standInScene<10>};
+        for (unsigned n = 2; n <= 10; ++n) {
+            saved_[n] = numberedSceneFactory(n);
+            if (!saved_[n]) setNumberedSceneFactory(n, standIns[n]);
+        }
+    }
+    ~StandInScenes() {
+        for (unsigned n = 2; n <= 10; ++n) setNumberedSceneFactory(n, saved_[n]);
+    }
+
+private:
+    std::array<SceneFactory, 11> saved_{};
+};
 
 }  // namespace shelltest
