@@ -9,7 +9,6 @@
 // the worst case for both renderers.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,8 +80,10 @@ Image spriteImage(Art art, int side) {
             p[0] = static_cast<uint8_t>(64 + 3 * x);
             p[1] = static_cast<uint8_t>(200 - 2 * y);
             p[2] = static_cast<uint8_t>(90 + x + y);
-            if (art == Art::FlatAlpha) p[3] = 128;
-            else p[3] = static_cast<uint8_t>(std::clamp((1.0f - r) * 3.0f, 0.0f, 1.0f) * 255.0f);
+            if (art == Art::FlatAlpha)
+                p[3] = 128;
+            else
+                p[3] = static_cast<uint8_t>(std::clamp((1.0f - r) * 3.0f, 0.0f, 1.0f) * 255.0f);
         }
     return img;
 }
@@ -148,7 +149,8 @@ struct SdlScene {
     std::vector<Placement> placed;
 
     static SDL_Texture* upload(SDL_Renderer* r, const Image& img) {
-        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+        SDL_Texture* t =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
         SDL_UpdateTexture(t, nullptr, img.pixels.data(), img.width * 4);
         return t;
     }
@@ -173,8 +175,10 @@ struct SdlScene {
         for (const Placement& p : placed) {
             const float side = kSide * p.scale;
             SDL_FRect dst{p.x - side / 2, p.y - side / 2, side, side};
-            if (layout == Layout::Rotated) SDL_RenderCopyExF(renderer, sprite, nullptr, &dst, p.degrees, nullptr, SDL_FLIP_NONE);
-            else SDL_RenderCopyF(renderer, sprite, nullptr, &dst);
+            if (layout == Layout::Rotated)
+                SDL_RenderCopyExF(renderer, sprite, nullptr, &dst, p.degrees, nullptr, SDL_FLIP_NONE);
+            else
+                SDL_RenderCopyF(renderer, sprite, nullptr, &dst);
         }
         SDL_RenderFlush(renderer);
     }
@@ -267,7 +271,8 @@ RefPtr<Node> manySprites(int count, int side, RefPtr<Texture>& tex) {
         s->setTexture(tex.get());
         s->setAnchorPoint({0, 0});
         // Whole sprites inside the frame, pixel aligned.
-        s->setPosition(static_cast<float>((state >> 8) % (kWidth - side)), static_cast<float>((state >> 20) % (kHeight - side)));
+        s->setPosition(static_cast<float>((state >> 8) % (kWidth - side)),
+                       static_cast<float>((state >> 20) % (kHeight - side)));
         root->addChild(s);
     }
     AutoreleasePool::instance().drain();
@@ -343,7 +348,8 @@ void BM_Capture_HandOff(benchmark::State& state) {
     }
     if (done != static_cast<int>(state.iterations())) state.SkipWithError("a capture failed");
 }
-BENCHMARK(BM_Capture_HandOff)->Unit(benchmark::kMicrosecond);
+// A fixed count: each iteration also waits (untimed) for a whole encode.
+BENCHMARK(BM_Capture_HandOff)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 // The worker's part: PNG encoding and writing of one rotated-sprites frame
 // (argument 1: the fast setting captures use; 0: the compact default).

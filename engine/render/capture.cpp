@@ -18,7 +18,8 @@ namespace {
 
 // A capture names a file in the writable folder, never a path out of it.
 bool isPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 // PNG stores straight alpha; the frame is premultiplied (and normally opaque).
@@ -26,7 +27,8 @@ void unpremultiply(std::vector<uint8_t>& px) {
     for (size_t i = 0; i + 3 < px.size(); i += 4) {
         const unsigned a = px[i + 3];
         if (a == 255) continue;
-        for (int c = 0; c < 3; ++c) px[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (px[i + c] * 255u + a / 2) / a));
+        for (int c = 0; c < 3; ++c)
+            px[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (px[i + c] * 255u + a / 2) / a));
     }
 }
 
@@ -35,7 +37,7 @@ bool writePng(const std::string& path, Image image, std::string& error) {
     // Written beside the target and renamed into place, so a reader never sees
     // half a file and a failed write leaves the previous capture intact.
     const std::string part = path + ".part";
-    if (!encodePngFile(part, image, error)) return false;
+    if (!encodePngFile(part, image, error, true)) return false;
     if (rename(part.c_str(), path.c_str()) != 0) {
         error = "cannot move " + part + " into place: " + strerror(errno);
         remove(part.c_str());
@@ -136,9 +138,10 @@ void ScreenCapture::workerLoop() {
         job.frame.reset();
         std::string error;
         const bool ok = writePng(job.path, std::move(image), error);
-        MainThreadQueue::instance().post([this, alive = std::move(job.alive), id = job.id, ok, error = std::move(error)] {
-            if (alive.lock()) finish(id, ok, error);
-        });
+        MainThreadQueue::instance().post(
+            [this, alive = std::move(job.alive), id = job.id, ok, error = std::move(error)] {
+                if (alive.lock()) finish(id, ok, error);
+            });
         lock.lock();
         --inFlight_;
         idle_.notify_all();

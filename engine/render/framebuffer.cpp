@@ -19,7 +19,16 @@ void Framebuffer::clear(Color4B color) {
         memset(pixels_.data(), color.r, pixels_.size() * sizeof(PixelWord));
         return;
     }
-    std::fill(pixels_.begin(), pixels_.end(), packPixel(color.r, color.g, color.b, color.a));
+    const PixelWord word = packPixel(color.r, color.g, color.b, color.a);
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // A string store of words runs at memset's speed on CPUs with fast string
+    // instructions, where a plain loop of 16-byte stores does not.
+    PixelWord* p = pixels_.data();
+    size_t n = pixels_.size();
+    asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(word) : "memory");
+#else
+    std::fill(pixels_.begin(), pixels_.end(), word);
+#endif
 }
 
 Color4B Framebuffer::pixelAt(int x, int y) const {

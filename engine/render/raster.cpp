@@ -83,8 +83,10 @@ inline void put1(PixelWord* dst, PixelWord s, const Pen& pen) {
     }
     if constexpr (mode == Mode::Modulate) s = modulatePixel(s, pen.mod);
     const uint32_t a = s >> 24;
-    if (a == 255) *dst = s;
-    else if (a != 0) *dst = blendPixel(*dst, s);
+    if (a == 255)
+        *dst = s;
+    else if (a != 0)
+        *dst = blendPixel(*dst, s);
 }
 
 // ---------------------------------------------------------------- four pixels (SSE2)
@@ -131,9 +133,12 @@ inline void over4(PixelWord* dst, __m128i s) {
 
 template <Mode mode>
 inline void put4(PixelWord* dst, __m128i s, const Pen& pen) {
-    if constexpr (mode == Mode::Copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s);
-    else if constexpr (mode == Mode::Blend) over4(dst, s);
-    else over4(dst, modulate4(s, pen.mod16));
+    if constexpr (mode == Mode::Copy)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s);
+    else if constexpr (mode == Mode::Blend)
+        over4(dst, s);
+    else
+        over4(dst, modulate4(s, pen.mod16));
 }
 #endif
 
@@ -157,8 +162,8 @@ inline void runOf(PixelWord* dst, const PixelWord* src, int n, const Pen& pen) {
 // steps (du, dv); every sample must lie inside the texture, which for the
 // vector code is at most 32767 wide and high (16-bit index arithmetic).
 template <Mode mode>
-inline void lineOf(PixelWord* dst, const TexelWord* tex, int tw, int n, int64_t pu, int64_t pv, int64_t du,
-                   int64_t dv, bool simd, const Pen& pen) {
+inline void lineOf(PixelWord* dst, const TexelWord* tex, int tw, int n, int64_t pu, int64_t pv, int64_t du, int64_t dv,
+                   bool simd, const Pen& pen) {
     int k = 0;
 #if defined(__SSE2__)
     if (simd && n >= 4) {
@@ -190,8 +195,8 @@ inline void lineOf(PixelWord* dst, const TexelWord* tex, int tw, int n, int64_t 
 // As lineOf, with each sample clamped into [x0, x1] x [y0, y1] (spans whose
 // ends touch the rectangle's edges, where rounding may step outside).
 template <Mode mode>
-void clampedLineOf(PixelWord* dst, const TexelWord* tex, int tw, int n, int64_t pu, int64_t pv, int64_t du,
-                   int64_t dv, int x0, int x1, int y0, int y1, const Pen& pen) {
+void clampedLineOf(PixelWord* dst, const TexelWord* tex, int tw, int n, int64_t pu, int64_t pv, int64_t du, int64_t dv,
+                   int x0, int x1, int y0, int y1, const Pen& pen) {
     for (int k = 0; k < n; ++k, pu += du, pv += dv) {
         const int64_t x = std::clamp<int64_t>(pu >> 16, x0, x1), y = std::clamp<int64_t>(pv >> 16, y0, y1);
         put1<mode>(dst + k, tex[static_cast<size_t>(y) * tw + static_cast<size_t>(x)], pen);
@@ -204,8 +209,9 @@ inline void columnsOf(PixelWord* dst, const TexelWord* srcRow, const int32_t* co
     int k = 0;
 #if defined(__SSE2__)
     for (; k + 4 <= n; k += 4) {
-        const __m128i s = _mm_set_epi32(static_cast<int>(srcRow[columns[k + 3]]), static_cast<int>(srcRow[columns[k + 2]]),
-                                        static_cast<int>(srcRow[columns[k + 1]]), static_cast<int>(srcRow[columns[k]]));
+        const __m128i s =
+            _mm_set_epi32(static_cast<int>(srcRow[columns[k + 3]]), static_cast<int>(srcRow[columns[k + 2]]),
+                          static_cast<int>(srcRow[columns[k + 1]]), static_cast<int>(srcRow[columns[k]]));
         put4<mode>(dst + k, s, pen);
     }
 #endif
@@ -282,13 +288,12 @@ struct PixelBox {
     bool empty() const { return i0 >= i1 || j0 >= j1; }
 };
 
-PixelBox axisBox(const AffineTransform& m, const Region& r, int width, int height) {
+inline PixelBox axisBox(const AffineTransform& m, const Region& r, int width, int height) {
     double px0 = m.a * r.x0 + m.tx, px1 = m.a * r.x1 + m.tx;
     double py0 = m.d * r.y0 + m.ty, py1 = m.d * r.y1 + m.ty;
     if (px0 > px1) std::swap(px0, px1);
     if (py0 > py1) std::swap(py0, py1);
-    PixelBox box{firstCentre(px0, width), firstCentre(px1, width), firstCentre(py0, height),
-                 firstCentre(py1, height)};
+    PixelBox box{firstCentre(px0, width), firstCentre(px1, width), firstCentre(py0, height), firstCentre(py1, height)};
     box.i0 = std::max(box.i0, 0);
     box.j0 = std::max(box.j0, 0);
     box.i1 = std::min(box.i1, width);
@@ -302,7 +307,11 @@ struct AxisLimit {
     bool flat;  // p == 0: the whole row is in or out
     double scale, first, last, lo, hi;
     AxisLimit(double p, double lo_, double hi_)
-        : flat(p == 0), scale(p != 0 ? 1.0 / p : 0), first(p > 0 ? lo_ : hi_), last(p > 0 ? hi_ : lo_), lo(lo_),
+        : flat(p == 0),
+          scale(p != 0 ? 1.0 / p : 0),
+          first(p > 0 ? lo_ : hi_),
+          last(p > 0 ? hi_ : lo_),
+          lo(lo_),
           hi(hi_) {}
     void narrow(double q, double& xl, double& xr) const {
         if (flat) {
@@ -388,8 +397,8 @@ struct AxisJob {
     int rows, n;
     int64_t rowPos, rowStep;
     int sy0, sy1;
-    int64_t first;             // contiguous runs
-    const int32_t* columns;    // or null
+    int64_t first;           // contiguous runs
+    const int32_t* columns;  // or null
     const TexelWord* rowAt(int64_t pos) const {
         return tex + static_cast<size_t>(std::clamp<int64_t>(pos >> 16, sy0, sy1)) * tw;
     }
@@ -425,8 +434,10 @@ void axisRows(const AxisJob& job, const Pen& pen) {
     int64_t pos = job.rowPos;
     for (int j = 0; j < job.rows; ++j, dst += job.dstStride, pos += job.rowStep) {
         const TexelWord* srcRow = job.rowAt(pos);
-        if (job.columns) columnsOf<mode>(dst, srcRow, job.columns, job.n, pen);
-        else runOf<mode>(dst, srcRow + job.first, job.n, pen);
+        if (job.columns)
+            columnsOf<mode>(dst, srcRow, job.columns, job.n, pen);
+        else
+            runOf<mode>(dst, srcRow + job.first, job.n, pen);
     }
 }
 
@@ -443,8 +454,10 @@ inline bool lineInside(const LineJob& job, int n, int64_t pu, int64_t pv) {
 template <Mode mode>
 void spanRow(const LineJob& job, PixelWord* dst, int n, double u, double v, const Pen& pen) {
     const int64_t pu = nearFixed(u), pv = nearFixed(v);
-    if (lineInside(job, n, pu, pv)) lineOf<mode>(dst, job.tex, job.tw, n, pu, pv, job.du, job.dv, job.simd, pen);
-    else clampedLineOf<mode>(dst, job.tex, job.tw, n, pu, pv, job.du, job.dv, job.sx0, job.sx1, job.sy0, job.sy1, pen);
+    if (lineInside(job, n, pu, pv))
+        lineOf<mode>(dst, job.tex, job.tw, n, pu, pv, job.du, job.dv, job.simd, pen);
+    else
+        clampedLineOf<mode>(dst, job.tex, job.tw, n, pu, pv, job.du, job.dv, job.sx0, job.sx1, job.sy0, job.sy1, pen);
 }
 
 // ---------------------------------------------------------------- eight pixels (AVX2)
@@ -493,9 +506,12 @@ BV_AVX2 inline void over8(PixelWord* dst, __m256i s) {
 
 template <Mode mode>
 BV_AVX2 inline void put8(PixelWord* dst, __m256i s, __m256i mod16) {
-    if constexpr (mode == Mode::Copy) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), s);
-    else if constexpr (mode == Mode::Blend) over8(dst, s);
-    else over8(dst, modulate8(s, mod16));
+    if constexpr (mode == Mode::Copy)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), s);
+    else if constexpr (mode == Mode::Blend)
+        over8(dst, s);
+    else
+        over8(dst, modulate8(s, mod16));
 }
 
 // Lanes below count set (the last 1..7 pixels of a run).
@@ -512,29 +528,29 @@ BV_AVX2 inline void putTail(PixelWord* dst, __m256i s, __m256i mask, __m256i mod
 }
 
 template <Mode mode>
-BV_AVX2 inline void runOf(PixelWord* dst, const PixelWord* src, int n, __m256i mod16) {
+BV_AVX2 inline void runOf(PixelWord* dst, const PixelWord* src, int n, __m256i mod16, const Pen& pen) {
     int k = 0;
-    for (; k + 8 <= n; k += 8) put8<mode>(dst + k, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k)), mod16);
-    if (k < n) {
-        const __m256i mask = laneMask(n - k);
-        putTail<mode>(dst + k, _mm256_maskload_epi32(reinterpret_cast<const int*>(src + k), mask), mask, mod16);
+    for (; k + 8 <= n; k += 8)
+        put8<mode>(dst + k, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k)), mod16);
+    // Contiguous tails are cheaper in a half and singles than with masked moves.
+    if (k + 4 <= n) {
+        put4<mode>(dst + k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k)), pen);
+        k += 4;
     }
+    for (; k < n; ++k) put1<mode>(dst + k, src[k], pen);
 }
 
 template <Mode mode>
-BV_AVX2 inline void columnsOf(PixelWord* dst, const TexelWord* srcRow, const int32_t* columns, int n,
-                              __m256i mod16) {
+BV_AVX2 inline void columnsOf(PixelWord* dst, const TexelWord* srcRow, const int32_t* columns, int n, __m256i mod16,
+                              const Pen& pen) {
     const int* base = reinterpret_cast<const int*>(srcRow);
     int k = 0;
     for (; k + 8 <= n; k += 8) {
         const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + k));
         put8<mode>(dst + k, _mm256_i32gather_epi32(base, at, 4), mod16);
     }
-    if (k < n) {
-        const __m256i mask = laneMask(n - k);
-        const __m256i at = _mm256_maskload_epi32(columns + k, mask);
-        putTail<mode>(dst + k, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, at, mask, 4), mask, mod16);
-    }
+    // The tail through the 128-bit code: cheaper than a masked gather for a few pixels.
+    ::engine::columnsOf<mode>(dst + k, srcRow, columns + k, n - k, pen);
 }
 
 template <Mode mode>
@@ -546,11 +562,11 @@ BV_AVX2 void axisRows(const AxisJob& job, const Pen& pen) {
     for (int j = 0; j < job.rows; ++j, dst += job.dstStride, pos += job.rowStep) {
         const TexelWord* srcRow = job.rowAt(pos);
         if (job.columns) {
-            columnsOf<mode>(dst, srcRow, job.columns, job.n, mod16);
+            columnsOf<mode>(dst, srcRow, job.columns, job.n, mod16, pen);
         } else if constexpr (mode == Mode::Copy) {
             memcpy(dst, srcRow + job.first, static_cast<size_t>(job.n) * sizeof(PixelWord));
         } else {
-            runOf<mode>(dst, srcRow + job.first, job.n, mod16);
+            runOf<mode>(dst, srcRow + job.first, job.n, mod16, pen);
         }
     }
 }
@@ -614,17 +630,20 @@ BV_AVX2 void spans(Framebuffer& fb, const AffineTransform& m, const Region& r, c
             _mm_prefetch(reinterpret_cast<const char*>(dst + fb.width() + n - 1), _MM_HINT_T0);
         }
         const int64_t pu = nearFixed(u), pv = nearFixed(v);
-        if (lineInside(job, n, pu, pv)) lineOf<mode>(dst, job, w, n, pu, pv);
-        else clampedLineOf<mode>(dst, job.tex, job.tw, n, pu, pv, job.du, job.dv, job.sx0, job.sx1, job.sy0, job.sy1, pen);
+        if (lineInside(job, n, pu, pv))
+            lineOf<mode>(dst, job, w, n, pu, pv);
+        else
+            clampedLineOf<mode>(dst, job.tex, job.tw, n, pu, pv, job.du, job.dv, job.sx0, job.sx1, job.sy0, job.sy1,
+                                pen);
     }
 }
 
 BV_AVX2 void blendSpan(PixelWord* dst, const PixelWord* src, int n) {
-    runOf<Mode::Blend>(dst, src, n, _mm256_setzero_si256());
+    runOf<Mode::Blend>(dst, src, n, _mm256_setzero_si256(), Pen(Modulation{}));
 }
 
 BV_AVX2 void modulatedSpan(PixelWord* dst, const PixelWord* src, int n, const Pen& pen) {
-    runOf<Mode::Modulate>(dst, src, n, _mm256_broadcastsi128_si256(pen.mod16));
+    runOf<Mode::Modulate>(dst, src, n, _mm256_broadcastsi128_si256(pen.mod16), pen);
 }
 
 BV_AVX2 int blendColor(PixelWord* dst, PixelWord color, int n) {
@@ -661,9 +680,12 @@ void drawTextureAs(Framebuffer& fb, const Texture& texture, const Rect& texels, 
         const PixelBox box = axisBox(m, r, width, height);
         if (box.empty()) return;
         const int n = box.i1 - box.i0;
-        const double ia = 1.0 / m.a, id = 1.0 / m.d;
+        // Unscaled draws (the common case) need no division.
+        const double ia = m.a == 1 || m.a == -1 ? m.a : 1.0 / m.a;
+        const double id = m.d == 1 || m.d == -1 ? m.d : 1.0 / m.d;
         // Texel column per pixel column, shared by every row; texel row stepped per pixel row.
-        const int64_t start = toFixed((box.i0 + 0.5 - m.tx) * ia), step = toFixed(ia);
+        // Texel coordinates of pixel centres inside the box lie in the texture: no saturation needed.
+        const int64_t start = nearFixed((box.i0 + 0.5 - m.tx) * ia), step = toFixed(ia);
         // Filled field by field: an aggregate initializer here costs a memset per draw.
         AxisJob job;
         job.dst = fb.row(box.j0) + box.i0;
@@ -672,7 +694,7 @@ void drawTextureAs(Framebuffer& fb, const Texture& texture, const Rect& texels, 
         job.tw = tw;
         job.rows = box.j1 - box.j0;
         job.n = n;
-        job.rowPos = toFixed((box.j0 + 0.5 - m.ty) * id);
+        job.rowPos = nearFixed((box.j0 + 0.5 - m.ty) * id);
         job.rowStep = toFixed(id);
         job.sy0 = sy0;
         job.sy1 = sy1;
@@ -697,9 +719,8 @@ void drawTextureAs(Framebuffer& fb, const Texture& texture, const Rect& texels, 
 #if defined(BV_RASTER_AVX2)
     if (wideOk && job.simd) return wide::spans<mode>(fb, m, r, inv, job, pen);
 #endif
-    forEachSpan(m, r, width, height, inv, [&](int j, int i0, int n, double u, double v) {
-        spanRow<mode>(job, fb.row(j) + i0, n, u, v, pen);
-    });
+    forEachSpan(m, r, width, height, inv,
+                [&](int j, int i0, int n, double u, double v) { spanRow<mode>(job, fb.row(j) + i0, n, u, v, pen); });
 }
 
 }  // namespace
@@ -770,8 +791,10 @@ void Rasterizer::drawTexture(Framebuffer& fb, const Texture& texture, const Rect
                              const AffineTransform& texelToPixel, Modulation mod) {
     const Pen pen(mod);
     if (mod.isIdentity()) {
-        if (texture.isOpaque()) drawTextureAs<Mode::Copy>(fb, texture, texels, texelToPixel, pen, columns_);
-        else drawTextureAs<Mode::Blend>(fb, texture, texels, texelToPixel, pen, columns_);
+        if (texture.isOpaque())
+            drawTextureAs<Mode::Copy>(fb, texture, texels, texelToPixel, pen, columns_);
+        else
+            drawTextureAs<Mode::Blend>(fb, texture, texels, texelToPixel, pen, columns_);
     } else {
         drawTextureAs<Mode::Modulate>(fb, texture, texels, texelToPixel, pen, columns_);
     }
@@ -797,8 +820,8 @@ bool Rasterizer::coversFrame(const Framebuffer& fb, const Texture& texture, cons
 void Rasterizer::fillRect(Framebuffer& fb, const Rect& area, const AffineTransform& areaToPixel,
                           PixelWord premultiplied) {
     if (fb.empty() || (premultiplied >> 24) == 0 || !finiteAffine(areaToPixel)) return;
-    Region r{std::min(area.minX(), area.maxX()), std::min(area.minY(), area.maxY()),
-             std::max(area.minX(), area.maxX()), std::max(area.minY(), area.maxY())};
+    Region r{std::min(area.minX(), area.maxX()), std::min(area.minY(), area.maxY()), std::max(area.minX(), area.maxX()),
+             std::max(area.minY(), area.maxY())};
     if (!(r.x0 < r.x1 && r.y0 < r.y1)) return;
     const int width = fb.width(), height = fb.height();
     if (isAxisAligned(areaToPixel, r)) {

@@ -26,26 +26,34 @@ void RenderQueue::begin(Framebuffer& fb, Size designSize, bool clear, Color4B cl
     mixedZ_ = false;
     clear_ = clear;
     clearColor_ = clearColor;
+    coverCandidates_ = false;
     const float dw = designSize.width > 0 ? designSize.width : static_cast<float>(fb.width());
     const float dh = designSize.height > 0 ? designSize.height : static_cast<float>(fb.height());
     // Exact fit, and y flipped: design y up, framebuffer rows down.
-    view_ = AffineTransform{static_cast<float>(fb.width()) / dw, 0, 0, -static_cast<float>(fb.height()) / dh, 0,
-                            static_cast<float>(fb.height())};
+    view_ = AffineTransform{static_cast<float>(fb.width()) / dw,   0, 0,
+                            -static_cast<float>(fb.height()) / dh, 0, static_cast<float>(fb.height())};
 }
 
 void RenderQueue::drawTexture(const Texture* texture, const Rect& source, Size quad, const AffineTransform& toWorld,
                               Color3B tint, float alpha) {
-    if (!fb_ || !texture || !(alpha > 0) || !(source.size.width > 0) || !(source.size.height > 0) ||
-        quad.width == 0 || quad.height == 0)
+    if (!fb_ || !texture || !(alpha > 0) || !(source.size.width > 0) || !(source.size.height > 0) || quad.width == 0 ||
+        quad.height == 0)
         return;
     const Modulation mod = Modulation::of(tint, alpha);
     if (mod.a == 0) return;
     // Texel space (origin top left, y down) to the quad's node space (origin bottom left, y up).
+    // That map is a scale and a shift, so it is folded into the world-to-pixel
+    // product by hand (one matrix product per call instead of two).
     const float sx = quad.width / source.size.width, sy = quad.height / source.size.height;
-    const AffineTransform texelToNode{sx, 0, 0, -sy, -source.origin.x * sx, quad.height + source.origin.y * sy};
+    const float ox = -source.origin.x * sx, oy = quad.height + source.origin.y * sy;
+    const AffineTransform w = view_ * toWorld;
+    const AffineTransform toPixel{
+        w.a * sx, w.b * sx, -w.c * sy, -w.d * sy, w.a * ox + w.c * oy + w.tx, w.b * ox + w.d * oy + w.ty};
     const float z = std::isnan(z_) ? 0.0f : z_;
     if (!commands_.empty() && z != commands_.front().z) mixedZ_ = true;
-    commands_.push_back({texture, source, view_ * toWorld * texelToNode, mod, 0, z});
+    // Only an opaque, unmodulated, unrotated texture can cover the whole frame (see flush).
+    if (texture->isOpaque() && mod.isIdentity() && toPixel.b == 0 && toPixel.c == 0) coverCandidates_ = true;
+    commands_.push_back({texture, source, toPixel, mod, 0, z});
 }
 
 void RenderQueue::drawRect(const Rect& area, const AffineTransform& toWorld, Color4B color, float alpha) {
@@ -60,8 +68,10 @@ void RenderQueue::drawRect(const Rect& area, const AffineTransform& toWorld, Col
 void RenderQueue::flush() {
     if (!fb_) return;
     auto drawOne = [this](const Command& c) {
-        if (c.texture) raster_.drawTexture(*fb_, *c.texture, c.source, c.toPixel, c.mod);
-        else raster_.fillRect(*fb_, c.source, c.toPixel, c.color);
+        if (c.texture)
+            raster_.drawTexture(*fb_, *c.texture, c.source, c.toPixel, c.mod);
+        else
+            raster_.fillRect(*fb_, c.source, c.toPixel, c.color);
     };
     auto covers = [this](const Command& c) {
         return c.texture && Rasterizer::coversFrame(*fb_, *c.texture, c.source, c.toPixel, c.mod);
@@ -81,7 +91,7 @@ void RenderQueue::flush() {
     // Whatever lies under the last opaque draw that covers the whole frame
     // (a full-screen background, usually) cannot show: start there.
     size_t first = 0;
-    for (size_t k = commands_.size(); k-- > 0;)
+    for (size_t k = coverCandidates_ ? commands_.size() : 0; k-- > 0;)
         if (covers(at(k))) {
             first = k;
             clear_ = false;
@@ -92,6 +102,7 @@ void RenderQueue::flush() {
     lastCount_ = commands_.size() - first;
     commands_.clear();
     mixedZ_ = false;
+    coverCandidates_ = false;
     clear_ = false;
     z_ = 0;
     fb_ = nullptr;

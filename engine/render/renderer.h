@@ -35,11 +35,11 @@ public:
 
 private:
     struct Command {
-        const Texture* texture;  // null for a filled rectangle
-        Rect source;             // texels, or the rectangle's area
-        AffineTransform toPixel; // source space to framebuffer pixels
-        Modulation mod;          // textures
-        PixelWord color;         // rectangles, premultiplied
+        const Texture* texture;   // null for a filled rectangle
+        Rect source;              // texels, or the rectangle's area
+        AffineTransform toPixel;  // source space to framebuffer pixels
+        Modulation mod;           // textures
+        PixelWord color;          // rectangles, premultiplied
         float z;
     };
     Framebuffer* fb_ = nullptr;
@@ -47,6 +47,7 @@ private:
     float z_ = 0;
     bool mixedZ_ = false;
     bool clear_ = false;
+    bool coverCandidates_ = false;  // some call might cover the whole frame
     Color4B clearColor_;
     std::vector<Command> commands_;
     std::vector<uint32_t> order_;

@@ -157,8 +157,12 @@ Node* Node::findDescendant(const std::string& name) const {
 // ---------------------------------------------------------------- transforms
 
 AffineTransform Node::getNodeToParentTransform() const {
-    const float rad = rotation_ * static_cast<float>(M_PI) / 180.0f;
-    const float cs = std::cos(rad), sn = std::sin(rad);
+    float cs = 1, sn = 0;  // most nodes are not rotated: skip the trigonometry
+    if (rotation_ != 0) {
+        const float rad = rotation_ * static_cast<float>(M_PI) / 180.0f;
+        cs = std::cos(rad);
+        sn = std::sin(rad);
+    }
     const Vec2 anchorPx{anchor_.x * size_.width, anchor_.y * size_.height};
     // Clockwise rotation in a y-up space.
     AffineTransform t;

@@ -1,8 +1,9 @@
 // Screen capture: the drawn frame lands as a PNG in the writable folder, the
 // completion runs once on the main thread after that frame, failures are
 // reported as failures.
-#include <gtest/gtest.h>
+#include "engine/render/capture.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,7 +11,6 @@
 
 #include "engine/core/main_queue.h"
 #include "engine/core/trace.h"
-#include "engine/render/capture.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -34,9 +34,9 @@ struct Outcome {
 class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("bv_capture_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("bv_capture_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         ASSERT_TRUE(Files::instance().setWritablePath(dir.string()));
         MainThreadQueue::instance().drain();
@@ -85,7 +85,8 @@ protected:
     std::filesystem::path dir;
     trace::MemoryRecorder recorder;
     RefPtr<Texture> sprite = makeTexture(16, 12, [](int x, int y) {
-        return Color4B{static_cast<uint8_t>(x * 15), static_cast<uint8_t>(y * 20), 90, static_cast<uint8_t>(120 + x * 8)};
+        return Color4B{static_cast<uint8_t>(x * 15), static_cast<uint8_t>(y * 20), 90,
+                       static_cast<uint8_t>(120 + x * 8)};
     });
     RefPtr<Node> root;
     Renderer renderer;
@@ -112,8 +113,7 @@ TEST_F(CaptureTest, WritesTheDrawnFrameAndCallsBackOnceOnTheMainThread) {
     ASSERT_TRUE(decodePngFile(o.path, back, error)) << error;
     ASSERT_EQ(back.width, fb.width());
     ASSERT_EQ(back.height, fb.height());
-    EXPECT_TRUE(std::equal(back.pixels.begin(), back.pixels.end(), fb.data()))
-        << "the file differs from the frame";
+    EXPECT_TRUE(std::equal(back.pixels.begin(), back.pixels.end(), fb.data())) << "the file differs from the frame";
     EXPECT_FALSE(std::filesystem::exists(o.path + ".part"));
 
     // Later frames neither call back again nor write again.

@@ -1,5 +1,7 @@
 // PNG decoding and encoding: round trips, and hostile files (wrong signature,
 // truncation, huge header dimensions, corrupt image data) refused cleanly.
+#include "engine/render/image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/image.h"
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/render/texture.h"
+#include "engine/storage/files.h"
 
 using namespace engine;
 
@@ -58,8 +63,9 @@ Image sampleImage() {
     img.width = 5;
     img.height = 3;
     for (int i = 0; i < 15; ++i)
-        img.pixels.insert(img.pixels.end(), {static_cast<uint8_t>(i * 17), static_cast<uint8_t>(255 - i * 9),
-                                             static_cast<uint8_t>(i * 3), static_cast<uint8_t>(i == 4 ? 0 : 40 + i * 14)});
+        img.pixels.insert(img.pixels.end(),
+                          {static_cast<uint8_t>(i * 17), static_cast<uint8_t>(255 - i * 9), static_cast<uint8_t>(i * 3),
+                           static_cast<uint8_t>(i == 4 ? 0 : 40 + i * 14)});
     return img;
 }
 
@@ -76,9 +82,9 @@ size_t findChunk(const Bytes& b, const char* type) {
 class ImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("bv_image_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("bv_image_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         std::string error;
         ASSERT_TRUE(encodePngFile((dir / "sample.png").string(), sampleImage(), error)) << error;
@@ -158,12 +164,10 @@ TEST_F(ImageTest, RefusesHugeDimensionsBeforeDecoding) {
     };
     const Case cases[] = {
         {100000, 100000, OverCap},  // 40 GB decoded: must be refused from the header alone
-        {4097, 1, OverCap},
-        {1, 4097, OverCap},
-        {4096, 4096, OverCap},  // sides allowed, 64 MiB over the byte cap
-        {2048, 2049, OverCap},
-        {0x7FFFFFFF, 1, LibpngLimit},  // beyond what PNG allows at all
-        {2048, 2048, PassesCap},       // exactly 16 MiB (and then fails for want of data)
+        {4097, 1, OverCap},        {1, 4097, OverCap},
+        {4096, 4096, OverCap},                                    // sides allowed, 64 MiB over the byte cap
+        {2048, 2049, OverCap},     {0x7FFFFFFF, 1, LibpngLimit},  // beyond what PNG allows at all
+        {2048, 2048, PassesCap},                                  // exactly 16 MiB (and then fails for want of data)
         {4096, 1024, PassesCap},
     };
     for (const auto& c : cases) {
@@ -180,8 +184,8 @@ TEST_F(ImageTest, RefusesHugeDimensionsBeforeDecoding) {
 TEST_F(ImageTest, RefusesCorruptImageData) {
     const size_t idat = findChunk(good, "IDAT");
     ASSERT_NE(idat, std::string::npos);
-    const uint32_t len = static_cast<uint32_t>(good[idat]) << 24 | good[idat + 1] << 16 | good[idat + 2] << 8 |
-                         good[idat + 3];
+    const uint32_t len =
+        static_cast<uint32_t>(good[idat]) << 24 | good[idat + 1] << 16 | good[idat + 2] << 8 | good[idat + 3];
     ASSERT_GT(len, 4u);
 
     // Deflate data replaced by an invalid block type, with a correct CRC, so
@@ -219,6 +223,37 @@ TEST_F(ImageTest, EncodeReportsAFolderThatCannotBeWritten) {
     bad.pixels.pop_back();
     EXPECT_FALSE(encodePngFile((dir / "bad.png").string(), bad, error));
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.png"));
+}
+
+TEST_F(ImageTest, TheCacheRefusesAHostileImageWithALogLineAndAMissingEvent) {
+    Bytes huge = headerAndStub(100000, 100000);
+    write("huge.png", huge);
+    write("cut.png", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)));
+    Files::instance().setRootPath(dir.string());
+    resetMissingReports();
+    trace::MemoryRecorder recorder;
+    trace::addRecorder(&recorder);
+    EXPECT_EQ(TextureCache::instance().addImage("huge.png"), nullptr);
+    EXPECT_EQ(TextureCache::instance().addImage("cut.png"), nullptr);
+    Texture* fine = TextureCache::instance().addImage("sample.png");
+    trace::removeRecorder(&recorder);
+    Files::instance().setRootPath("");
+
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ(fine->getPixelsWide(), 5);
+    // Premultiplied on load: the texel with alpha 0 has no colour left.
+    EXPECT_EQ(fine->data()[4 * 4], 0);
+    EXPECT_FALSE(fine->isOpaque());
+    TextureCache::instance().removeTextureForKey("sample.png");
+
+    std::vector<std::string> missing, logs;
+    for (const auto& e : recorder.events) {
+        if (e.ev == "missing") missing.push_back(e.str("what") + ":" + e.str("name"));
+        if (e.ev == "log") logs.push_back(e.str("text"));
+    }
+    EXPECT_EQ(missing, (std::vector<std::string>{"file:huge.png", "file:cut.png"}));
+    ASSERT_GE(logs.size(), 2u);
+    EXPECT_NE(logs[0].find("too large"), std::string::npos) << logs[0];
 }
 
 }  // namespace

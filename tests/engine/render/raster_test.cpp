@@ -1,11 +1,11 @@
 // The span primitives against the exact blend formula, over every run length
 // the vector code splits into groups and tails.
+#include "engine/render/raster.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "engine/render/raster.h"
 
 using namespace engine;
 
@@ -18,8 +18,7 @@ uint32_t exactDiv255(uint32_t x) { return static_cast<uint32_t>(std::lround(x / 
 
 PixelWord over(PixelWord d, PixelWord s) {
     PixelWord out = 0;
-    for (int c = 0; c < 4; ++c)
-        out |= (channel(s, c) + exactDiv255(channel(d, c) * (255u - channel(s, 3)))) << (8 * c);
+    for (int c = 0; c < 4; ++c) out |= (channel(s, c) + exactDiv255(channel(d, c) * (255u - channel(s, 3)))) << (8 * c);
     return out;
 }
 
@@ -55,8 +54,15 @@ std::vector<PixelWord> destinations(size_t n, uint32_t seed) {
     return out;
 }
 
-TEST(SpanTest, BlendIsExactForEveryRunLength) {
-    for (int n = 0; n <= 19; ++n) {
+// Each case runs with the 256-bit vector code (where the CPU has it) and the 128-bit code.
+class SpanTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { setWideVectors(GetParam()); }
+    void TearDown() override { setWideVectors(true); }
+};
+
+TEST_P(SpanTest, BlendIsExactForEveryRunLength) {
+    for (int n = 0; n <= 35; ++n) {
         for (uint32_t seed : {1u, 77u, 4242u}) {
             auto src = sources(static_cast<size_t>(n), seed);
             auto dst = destinations(static_cast<size_t>(n), seed + 5);
@@ -68,7 +74,7 @@ TEST(SpanTest, BlendIsExactForEveryRunLength) {
     }
 }
 
-TEST(SpanTest, ModulatedBlendMultipliesEachChannelFirst) {
+TEST_P(SpanTest, ModulatedBlendMultipliesEachChannelFirst) {
     const Modulation mods[] = {Modulation::of({255, 255, 255}, 0.5f), Modulation::of({255, 0, 128}, 1.0f),
                                Modulation::of({10, 200, 255}, 0.8f), Modulation::of({255, 255, 255}, 1.0f)};
     for (const Modulation& m : mods)
@@ -82,7 +88,7 @@ TEST(SpanTest, ModulatedBlendMultipliesEachChannelFirst) {
         }
 }
 
-TEST(SpanTest, ColourBlendAndFill) {
+TEST_P(SpanTest, ColourBlendAndFill) {
     for (PixelWord color : {packPixel(100, 50, 0, 128), packPixel(0, 0, 0, 255), packPixel(3, 2, 1, 7), 0u}) {
         for (int n : {1, 5, 8, 21}) {
             auto dst = destinations(static_cast<size_t>(n), 11u + n);
@@ -97,7 +103,7 @@ TEST(SpanTest, ColourBlendAndFill) {
     EXPECT_EQ(row, (std::vector<PixelWord>{1, 0xABCDEF01u, 0xABCDEF01u, 0xABCDEF01u, 0xABCDEF01u, 1}));
 }
 
-TEST(SpanTest, ModulationKeepsColoursPremultiplied) {
+TEST_P(SpanTest, ModulationKeepsColoursPremultiplied) {
     // Tint and opacity both scale the colour channels, opacity alone the alpha.
     Modulation m = Modulation::of({255, 128, 0}, 0.5f);
     EXPECT_EQ(m.r, 128);
@@ -108,5 +114,8 @@ TEST(SpanTest, ModulationKeepsColoursPremultiplied) {
     EXPECT_EQ(Modulation::of({255, 255, 255}, NAN).a, 0);
     EXPECT_EQ(Modulation::of({255, 255, 255}, 7.0f).a, 255);
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorWidths, SpanTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Wide" : "Narrow"; });
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The software renderer: placement, transforms, opacity, order, texture
 // rectangles and blending, checked pixel by pixel on small frames.
+#include "engine/render/renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/core/ref.h"
 #include "engine/render/draw_list.h"
-#include "engine/render/renderer.h"
+#include "engine/render/raster.h"
 #include "engine/scene/node.h"
+#include "engine/scene/progress_bar.h"
 #include "engine/scene/sprite.h"
 #include "render_fixtures.h"
 
@@ -52,15 +55,21 @@ public:
     }
 };
 
-class RendererTest : public ::testing::Test {
+// Every case runs with the 256-bit vector code (where the CPU has it) and
+// with the 128-bit code, which must draw the same pixels.
+class RendererTest : public ::testing::TestWithParam<bool> {
 protected:
     static constexpr int W = 48, H = 32;
     void SetUp() override {
+        setWideVectors(GetParam());
         root = RefPtr<Node>::adopt(new Node());
         renderer.setDesignSize({W, H});
         fb.resize(W, H);
     }
-    void TearDown() override { AutoreleasePool::instance().drain(); }
+    void TearDown() override {
+        AutoreleasePool::instance().drain();
+        setWideVectors(true);
+    }
 
     Sprite* addSprite(Node* parent, Texture* tex, Vec2 pos, Vec2 anchor = {0, 0}) {
         Sprite* s = Sprite::create();
@@ -91,7 +100,7 @@ struct PlacementCase {
     Box expected;  // pixels, rows counted from the top
 };
 
-TEST_F(RendererTest, SpriteCoversExactlyItsRectangle) {
+TEST_P(RendererTest, SpriteCoversExactlyItsRectangle) {
     // A 10 x 6 sprite; design y is up, rows are down (row = 32 - y).
     const PlacementCase cases[] = {
         {"anchor at bottom left", {20, 10}, {0, 0}, 1, 1, {20, 16, 30, 22, 'R'}},
@@ -112,7 +121,7 @@ TEST_F(RendererTest, SpriteCoversExactlyItsRectangle) {
     }
 }
 
-TEST_F(RendererTest, DesignSpaceIsStretchedToThePixelSize) {
+TEST_P(RendererTest, DesignSpaceIsStretchedToThePixelSize) {
     // 48 x 32 design units onto 96 x 16 pixels: x doubled, y halved.
     fb.resize(96, 16);
     addSprite(root.get(), red.get(), {20, 10});
@@ -120,18 +129,20 @@ TEST_F(RendererTest, DesignSpaceIsStretchedToThePixelSize) {
     EXPECT_EQ(picture(fb, kBlack, kLegend), expectedPicture(96, 16, {{40, 8, 60, 11, 'R'}}));
 }
 
-TEST_F(RendererTest, RotationBy90DegreesTurnsTheImageClockwise) {
+TEST_P(RendererTest, RotationBy90DegreesTurnsTheImageClockwise) {
     // Quadrants of an 8 x 4 texture: top left red, top right green, bottom left blue, bottom right white.
-    auto quads = makeTexture(8, 4, [](int x, int y) { return y < 2 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : kWhite); });
+    auto quads =
+        makeTexture(8, 4, [](int x, int y) { return y < 2 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : kWhite); });
     Sprite* s = addSprite(root.get(), quads.get(), {20, 20});
     s->setRotation(90);
     // Turned about its bottom-left corner it covers x 20..24, y 12..20, and
     // shows blue red / white green.
-    EXPECT_EQ(draw(), expectedPicture(W, H, {{20, 12, 22, 16, 'B'}, {22, 12, 24, 16, 'R'},
-                                             {20, 16, 22, 20, 'W'}, {22, 16, 24, 20, 'G'}}));
+    EXPECT_EQ(draw(),
+              expectedPicture(
+                  W, H, {{20, 12, 22, 16, 'B'}, {22, 12, 24, 16, 'R'}, {20, 16, 22, 20, 'W'}, {22, 16, 24, 20, 'G'}}));
 }
 
-TEST_F(RendererTest, ChildInheritsItsParentsTransform) {
+TEST_P(RendererTest, ChildInheritsItsParentsTransform) {
     auto tex = solidTexture(4, 4, kGreen);
     Node* parent = Node::create();
     parent->setPosition(10, 4);
@@ -148,7 +159,7 @@ TEST_F(RendererTest, ChildInheritsItsParentsTransform) {
     EXPECT_EQ(draw(), expectedPicture(W, H, {{20, 12, 28, 20, 'G'}}));
 }
 
-TEST_F(RendererTest, FlippedSpriteMirrorsItsColumns) {
+TEST_P(RendererTest, FlippedSpriteMirrorsItsColumns) {
     auto stripes = makeTexture(4, 2, [](int x, int) { return x == 0 ? kRed : x == 3 ? kBlue : kWhite; });
     Sprite* s = addSprite(root.get(), stripes.get(), {10, 10});
     EXPECT_EQ(draw(), expectedPicture(W, H, {{10, 20, 14, 22, 'W'}, {10, 20, 11, 22, 'R'}, {13, 20, 14, 22, 'B'}}));
@@ -156,17 +167,18 @@ TEST_F(RendererTest, FlippedSpriteMirrorsItsColumns) {
     EXPECT_EQ(draw(), expectedPicture(W, H, {{10, 20, 14, 22, 'W'}, {10, 20, 11, 22, 'B'}, {13, 20, 14, 22, 'R'}}));
 }
 
-TEST_F(RendererTest, MagnificationRepeatsEachTexelNearest) {
+TEST_P(RendererTest, MagnificationRepeatsEachTexelNearest) {
     auto checks = makeTexture(2, 2, [](int x, int y) { return (x + y) % 2 ? kWhite : kRed; });
     Sprite* s = addSprite(root.get(), checks.get(), {6, 6});
     s->setScale(3);
-    EXPECT_EQ(draw(), expectedPicture(W, H, {{6, 20, 9, 23, 'R'}, {9, 20, 12, 23, 'W'},
-                                             {6, 23, 9, 26, 'W'}, {9, 23, 12, 26, 'R'}}));
+    EXPECT_EQ(
+        draw(),
+        expectedPicture(W, H, {{6, 20, 9, 23, 'R'}, {9, 20, 12, 23, 'W'}, {6, 23, 9, 26, 'W'}, {9, 23, 12, 26, 'R'}}));
 }
 
 // ---------------------------------------------------------------- texture rectangles
 
-TEST_F(RendererTest, TextureRectShowsTheChosenPartOfASheet) {
+TEST_P(RendererTest, TextureRectShowsTheChosenPartOfASheet) {
     // Every texel of the sheet is distinct: red = 20 * x, green = 20 * y.
     auto sheet = makeTexture(8, 8, [](int x, int y) {
         return Color4B{static_cast<uint8_t>(20 * x), static_cast<uint8_t>(20 * y), 7, 255};
@@ -182,12 +194,12 @@ TEST_F(RendererTest, TextureRectShowsTheChosenPartOfASheet) {
             Color4B want = inside ? Color4B{static_cast<uint8_t>(20 * (3 + x - 10)),
                                             static_cast<uint8_t>(20 * (2 + y - 19)), 7, 255}
                                   : kBlack;
-            ASSERT_TRUE(same(fb.pixelAt(x, y), want)) << "pixel " << x << "," << y << " is "
-                                                       << str(fb.pixelAt(x, y)) << ", want " << str(want);
+            ASSERT_TRUE(same(fb.pixelAt(x, y), want))
+                << "pixel " << x << "," << y << " is " << str(fb.pixelAt(x, y)) << ", want " << str(want);
         }
 }
 
-TEST_F(RendererTest, TextureRectOutsideTheTextureDrawsOnlyTheInsidePart) {
+TEST_P(RendererTest, TextureRectOutsideTheTextureDrawsOnlyTheInsidePart) {
     Sprite* s = addSprite(root.get(), red.get(), {10, 10});
     // Half of the rect hangs off the right of the 10 x 6 texture.
     s->setTextureRect(Rect(6, 0, 8, 6));
@@ -196,7 +208,7 @@ TEST_F(RendererTest, TextureRectOutsideTheTextureDrawsOnlyTheInsidePart) {
 
 // ---------------------------------------------------------------- opacity, visibility
 
-TEST_F(RendererTest, InvisibleThingsDrawNothing) {
+TEST_P(RendererTest, InvisibleThingsDrawNothing) {
     struct Case {
         const char* name;
         std::function<void(Node* parent, Sprite* child)> setUp;
@@ -220,7 +232,7 @@ TEST_F(RendererTest, InvisibleThingsDrawNothing) {
     }
 }
 
-TEST_F(RendererTest, OpacityMultipliesDownTheTreeWhereItCascades) {
+TEST_P(RendererTest, OpacityMultipliesDownTheTreeWhereItCascades) {
     auto white = solidTexture(4, 4, kWhite);
     Node* parent = Node::create();
     parent->setOpacity(128);
@@ -240,7 +252,7 @@ TEST_F(RendererTest, OpacityMultipliesDownTheTreeWhereItCascades) {
     EXPECT_EQ(fb.pixelAt(11, 20).r, 255);
 }
 
-TEST_F(RendererTest, BlendsPremultipliedAlphaAndTints) {
+TEST_P(RendererTest, BlendsPremultipliedAlphaAndTints) {
     auto backdrop = solidTexture(W, H, kRed);
     auto halfWhite = solidTexture(4, 4, {255, 255, 255, 128});
     addSprite(root.get(), backdrop.get(), {0, 0});
@@ -268,7 +280,7 @@ TEST_F(RendererTest, BlendsPremultipliedAlphaAndTints) {
 
 // ---------------------------------------------------------------- order
 
-TEST_F(RendererTest, DrawOrderIsGlobalZThenTreeOrder) {
+TEST_P(RendererTest, DrawOrderIsGlobalZThenTreeOrder) {
     struct Case {
         const char* name;
         int firstLocalZ, secondLocalZ;
@@ -296,7 +308,7 @@ TEST_F(RendererTest, DrawOrderIsGlobalZThenTreeOrder) {
     }
 }
 
-TEST_F(RendererTest, NegativeLocalZChildrenDrawBehindTheirParent) {
+TEST_P(RendererTest, NegativeLocalZChildrenDrawBehindTheirParent) {
     Sprite* parent = addSprite(root.get(), red.get(), {10, 10});
     auto greenSmall = solidTexture(4, 4, kGreen);
     auto blueSmall = solidTexture(4, 4, kBlue);
@@ -307,7 +319,7 @@ TEST_F(RendererTest, NegativeLocalZChildrenDrawBehindTheirParent) {
     EXPECT_EQ(draw(), expectedPicture(W, H, {{10, 16, 20, 22, 'R'}, {16, 18, 20, 22, 'B'}}));
 }
 
-TEST_F(RendererTest, GlobalZLiftsADeepChildOverLaterSubtrees) {
+TEST_P(RendererTest, GlobalZLiftsADeepChildOverLaterSubtrees) {
     Node* a = Node::create();
     Node* b = Node::create();
     root->addChild(a);
@@ -319,9 +331,27 @@ TEST_F(RendererTest, GlobalZLiftsADeepChildOverLaterSubtrees) {
     EXPECT_EQ(draw(), expectedPicture(W, H, {{12, 16, 22, 22, 'G'}, {10, 16, 20, 22, 'R'}}));
 }
 
+TEST_P(RendererTest, AProgressBarShowsItsPartOfTheImage) {
+    // Left half red, right half green, so the drawn part shows which texels it took.
+    auto halves = makeTexture(20, 4, [](int x, int) { return x < 10 ? kRed : kGreen; });
+    Sprite* image = Sprite::create();
+    image->setTexture(halves.get());
+    ProgressBar* bar = ProgressBar::create(image);
+    bar->setAnchorPoint({0, 0});
+    bar->setPosition(10, 10);
+    bar->setMidpoint({0, 0.5f});
+    bar->setBarChangeRate({1, 0});
+    bar->setPercentage(75);
+    root->addChild(bar);
+    // 15 of 20 columns from the left edge: all the red half and half the green.
+    EXPECT_EQ(draw(), expectedPicture(W, H, {{10, 18, 20, 22, 'R'}, {20, 18, 25, 22, 'G'}}));
+    bar->setPercentage(0);
+    EXPECT_EQ(draw(), expectedPicture(W, H, {}));
+}
+
 // ---------------------------------------------------------------- rectangles and fades
 
-TEST_F(RendererTest, DrawRectFillsAxisAlignedAndRotated) {
+TEST_P(RendererTest, DrawRectFillsAxisAlignedAndRotated) {
     auto* box = new RectNode();
     box->autorelease();
     box->color = kBlue;
@@ -335,12 +365,38 @@ TEST_F(RendererTest, DrawRectFillsAxisAlignedAndRotated) {
     EXPECT_EQ(draw(), expectedPicture(W, H, {}));
 }
 
-TEST_F(RendererTest, FillScreenFadesTheWholeFrame) {
+TEST_P(RendererTest, FillScreenFadesTheWholeFrame) {
     addSprite(root.get(), solidTexture(W, H, kWhite).get(), {0, 0});
     renderer.render(root.get(), fb);
     renderer.fillScreen(fb, {0, 0, 0, 255}, 0.5f);
     for (int y : {0, H / 2, H - 1})
         for (int x : {0, W / 2, W - 1}) EXPECT_NEAR(fb.pixelAt(x, y).g, 127, 1) << x << "," << y;
+}
+
+TEST_P(RendererTest, AFullFrameOpaqueDrawHidesWhatIsUnderIt) {
+    auto backdrop = solidTexture(W, H, kBlue);
+    Sprite* under = addSprite(root.get(), red.get(), {10, 10});
+    Sprite* bg = addSprite(root.get(), backdrop.get(), {0, 0});
+    addSprite(root.get(), green.get(), {30, 10});
+    fb.clear(kWhite);
+    renderer.render(root.get(), fb);
+    EXPECT_EQ(picture(fb, kBlack, kLegend), expectedPicture(W, H, {{0, 0, W, H, 'B'}, {30, 16, 40, 22, 'G'}}));
+    EXPECT_EQ(renderer.getLastDrawCount(), 2u) << "the sprite under the backdrop is skipped";
+
+    // A backdrop one pixel short of the frame hides nothing: the clear and the red sprite show.
+    bg->setPosition(1, 0);
+    fb.clear(kWhite);
+    renderer.render(root.get(), fb);
+    EXPECT_EQ(picture(fb, kBlack, kLegend),
+              expectedPicture(W, H, {{1, 0, W, H, 'B'}, {0, 0, 1, H, '.'}, {30, 16, 40, 22, 'G'}}));
+    EXPECT_EQ(renderer.getLastDrawCount(), 3u);
+
+    // Drawn above everything by global z, the backdrop hides all.
+    bg->setPosition(0, 0);
+    bg->setGlobalZOrder(1);
+    renderer.render(root.get(), fb);
+    EXPECT_EQ(picture(fb, kBlack, kLegend), expectedPicture(W, H, {{0, 0, W, H, 'B'}}));
+    (void)under;
 }
 
 // ---------------------------------------------------------------- the general path
@@ -351,7 +407,7 @@ struct Reference {
     int tw, th;
 };
 
-TEST_F(RendererTest, RotatedQuadsMatchAPerPixelReference) {
+TEST_P(RendererTest, RotatedQuadsMatchAPerPixelReference) {
     // Texel (x, y) = (16 x, 16 y, 99): any wrong sample or span shows.
     auto grid = makeTexture(12, 8, [](int x, int y) {
         return Color4B{static_cast<uint8_t>(16 * x + 8), static_cast<uint8_t>(16 * y + 8), 99, 255};
@@ -361,9 +417,9 @@ TEST_F(RendererTest, RotatedQuadsMatchAPerPixelReference) {
         Vec2 pos, anchor;
     };
     const Case cases[] = {
-        {30, 1, 1, 0, {24, 16}, {0.5f, 0.5f}},      {45, 1.7f, 0.6f, 0, {24.3f, 15.1f}, {0.2f, 0.9f}},
+        {30, 1, 1, 0, {24, 16}, {0.5f, 0.5f}},        {45, 1.7f, 0.6f, 0, {24.3f, 15.1f}, {0.2f, 0.9f}},
         {137, 2.2f, 2.2f, 0, {20, 18}, {0.5f, 0.5f}}, {-71, 0.8f, 1.4f, 12, {30, 10}, {0, 0}},
-        {181, 1, 1, 0, {24, 16}, {0.5f, 0.5f}},     {10, -1.3f, 1.1f, 200, {26, 14}, {0.5f, 0.3f}},
+        {181, 1, 1, 0, {24, 16}, {0.5f, 0.5f}},       {10, -1.3f, 1.1f, 200, {26, 14}, {0.5f, 0.3f}},
         {60, 3, 3, 0, {5, 5}, {0.5f, 0.5f}},  // mostly off frame
     };
     int checked = 0;
@@ -389,7 +445,8 @@ TEST_F(RendererTest, RotatedQuadsMatchAPerPixelReference) {
                 const double v = toNode.b * px + toNode.d * py + toNode.ty;
                 const double tx = u, ty = 8 - v;
                 // Centres within a hair of an edge may go either way.
-                const double edge = std::min(std::min(std::abs(tx), std::abs(tx - 12)), std::min(std::abs(ty), std::abs(ty - 8)));
+                const double edge =
+                    std::min(std::min(std::abs(tx), std::abs(tx - 12)), std::min(std::abs(ty), std::abs(ty - 8)));
                 if (edge < 1e-3) continue;
                 const bool inside = tx > 0 && tx < 12 && ty > 0 && ty < 8;
                 Color4B want = inside ? Color4B{static_cast<uint8_t>(16 * static_cast<int>(tx) + 8),
@@ -414,7 +471,7 @@ TEST_F(RendererTest, RotatedQuadsMatchAPerPixelReference) {
 
 // ---------------------------------------------------------------- hostile geometry
 
-TEST_F(RendererTest, DegenerateGeometryDrawsNothingAndStaysInTheFrame) {
+TEST_P(RendererTest, DegenerateGeometryDrawsNothingAndStaysInTheFrame) {
     struct Case {
         const char* name;
         std::function<void(Sprite*)> setUp;
@@ -440,5 +497,8 @@ TEST_F(RendererTest, DegenerateGeometryDrawsNothingAndStaysInTheFrame) {
     big->setRotation(33);
     EXPECT_EQ(draw(), expectedPicture(W, H, {{0, 0, W, H, 'R'}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorWidths, RendererTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Wide" : "Narrow"; });
 
 }  // namespace
