@@ -10,18 +10,11 @@
 #include "engine/stage.h"
 #include "engine/storage/settings_store.h"
 #include "support/game_harness.h"
+#include "support/screens.h"
 
 namespace scenetest {
 
-// The first layer of class T in the running scene, or null.
-template <class T>
-T* runningLayer() {
-    engine::Scene* scene = engine::Stage::instance().getRunningScene();
-    if (!scene) return nullptr;
-    for (engine::Node* child : scene->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
+using bvtest::runningLayer;
 
 class SceneTest : public ::testing::Test {
 protected:

@@ -11,17 +11,13 @@
 #include "engine/storage/settings_store.h"
 #include "game/ads/load_ad.h"
 #include "support/game_harness.h"
+#include "support/screens.h"
 
 using namespace engine;
 
 namespace {
 
-class Screen : public loadAd {
-public:
-    static Screen* create() { return createAutoreleased<Screen>(); }
-    bool init() override { return Layer::init(); }
-    const char* typeName() const override { return "Screen"; }
-};
+using Screen = bvtest::PlainScreen;
 
 class AnimationsTest : public ::testing::Test {
 public:

@@ -9,18 +9,11 @@
 #include "engine/stage.h"
 #include "game/scenes/scene_table.h"
 #include "support/game_harness.h"
+#include "support/screens.h"
 
 namespace shelltest {
 
-// The first layer of class T in the running scene, or null.
-template <class T>
-T* runningLayer() {
-    engine::Scene* scene = engine::Stage::instance().getRunningScene();
-    if (!scene) return nullptr;
-    for (engine::Node* child : scene->getChildren())
-        if (auto* layer = dynamic_cast<T*>(child)) return layer;
-    return nullptr;
-}
+using bvtest::runningLayer;
 
 // The class of scene number n (1..10), as the trace names it.
 inline std::string sceneClass(unsigned n) {
