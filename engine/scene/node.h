@@ -33,7 +33,7 @@ public:
     virtual const char* typeName() const { return "Node"; }
 
     // --- geometry (design units, parent space) ---
-    void setPosition(Vec2 p);
+    void setPosition(Vec2 p) { position_ = p; }
     void setPosition(float x, float y) { setPosition({x, y}); }
     void setPositionX(float x) { setPosition({x, position_.y}); }
     void setPositionY(float y) { setPosition({position_.x, y}); }
@@ -41,7 +41,7 @@ public:
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
     // Anchor in normalised content coordinates (0,0 bottom left .. 1,1 top right).
-    void setAnchorPoint(Vec2 a);
+    void setAnchorPoint(Vec2 a) { anchor_ = a; }
     Vec2 getAnchorPoint() const { return anchor_; }
     // When set, position places the bottom-left corner and the anchor is only the
     // centre of rotation and scale (layers and scenes use this).
@@ -51,14 +51,14 @@ public:
     Size getContentSize() const { return size_; }
     void setScale(float s) { setScaleX(s); setScaleY(s); }
     void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
-    void setScaleX(float s);
-    void setScaleY(float s);
+    void setScaleX(float s) { scaleX_ = s; }
+    void setScaleY(float s) { scaleY_ = s; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     // The X scale (scenes mostly scale uniformly).
     float getScale() const { return scaleX_; }
     // Degrees, clockwise.
-    void setRotation(float degrees);
+    void setRotation(float degrees) { rotation_ = degrees; }
     float getRotation() const { return rotation_; }
 
     // --- look ---
