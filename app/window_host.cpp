@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "app/frame_renderer.h"
@@ -58,6 +59,16 @@ int runWindow(const ProgramOptions& options) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "brightvale: no display could be opened (%s); run with --headless to play without one\n",
                 SDL_GetError());
+        return 1;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a window
+    // nobody can see is no display at all, unless one was asked for by name.
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    if (videoDriver && (!strcmp(videoDriver, "offscreen") || !strcmp(videoDriver, "dummy")) &&
+        !(asked && !strcmp(asked, videoDriver))) {
+        fprintf(stderr, "brightvale: no display could be opened; run with --headless to play without one\n");
+        SDL_Quit();
         return 1;
     }
     Window w;
