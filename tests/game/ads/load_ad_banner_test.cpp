@@ -77,9 +77,13 @@ TEST_F(BannerTest, SetSceneScaleFollowsScaleYAndBannerAllowed) {
         EXPECT_EQ(side.received, c.sent);
         EXPECT_FLOAT_EQ(screen->getScaleY(), c.scale);
         EXPECT_FLOAT_EQ(screen->getScaleX(), 1.0f);
-        if (c.scaleY) EXPECT_EQ(screen->getAnchorPoint(), Vec2(0, 0)) << "squeezed towards the bottom edge";
+        if (c.scaleY) {
+            EXPECT_EQ(screen->getAnchorPoint(), Vec2(0, 0)) << "squeezed towards the bottom edge";
+        }
         EXPECT_EQ(registeredForBanner(), c.registers);
-        if (c.registers) EXPECT_EQ(screen->remembered(), screen);
+        if (c.registers) {
+            EXPECT_EQ(screen->remembered(), screen);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/net/http_client.h"
@@ -41,11 +42,13 @@ inline std::string readFile(const std::string& path) {
 
 // What a route answers.
 struct Answer {
-    int status = 200;
+    Answer(int s = 200, std::string b = "", std::string r = "", bool huge = false, std::string t = "text/plain")
+        : status(s), body(std::move(b)), redirect(std::move(r)), hugeBody(huge), type(std::move(t)) {}
+    int status;
     std::string body;
-    std::string redirect;   // a Location header (status 302) instead of a body
-    bool hugeBody = false;  // 10 MB, no declared length
-    std::string type = "text/plain";
+    std::string redirect;  // a Location header (status 302) instead of a body
+    bool hugeBody;         // 10 MB, no declared length
+    std::string type;
 };
 
 class FeedServer {

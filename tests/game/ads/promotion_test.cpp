@@ -225,7 +225,9 @@ TEST_F(PromotionTest, NoServerAndASilentServerEndWithinTheirLimits) {
         EXPECT_EQ(store().getString("rulesMetaResponce"), "NULL");
         EXPECT_TRUE(writtenFiles().empty());
         for (const auto& e : game.events("http"))
-            if (e.get("ok")) EXPECT_FALSE(e.get("ok")->asBool());
+            if (e.get("ok")) {
+                EXPECT_FALSE(e.get("ok")->asBool());
+            }
     }
 }
 
