@@ -103,26 +103,13 @@ double Driver::time() const { return Stage::instance().getTime(); }
 
 bool Driver::ended() const { return Stage::instance().hasEnded(); }
 
-namespace {
-
-// Every node in draw order (children below 0, the node, the others).
-void drawOrder(Node* n, std::vector<Node*>& out) {
-    const auto& kids = n->getChildren();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) drawOrder(kids[i], out);
-    out.push_back(n);
-    for (; i < kids.size(); ++i) drawOrder(kids[i], out);
-}
-
-}  // namespace
-
 Node* Driver::findNode(const std::string& path) const {
     Node* scene = Stage::instance().getRunningScene();
     if (!scene || path.empty()) return nullptr;
     std::string first = path.substr(0, path.find('/'));
     std::string rest = path.size() > first.size() ? path.substr(first.size() + 1) : "";
     std::vector<Node*> nodes;
-    drawOrder(scene, nodes);
+    engine::visitInDrawOrder(scene, [&](Node* n) { nodes.push_back(n); }, false);
     // Top-most first; global z-order first of all, as drawing does.
     std::stable_sort(nodes.begin(), nodes.end(),
                      [](Node* a, Node* b) { return a->getGlobalZOrder() < b->getGlobalZOrder(); });

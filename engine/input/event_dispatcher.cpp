@@ -109,18 +109,6 @@ size_t EventDispatcher::listenerCount() const {
                          [](const RefPtr<EventListener>& l) { return !l->removed; });
 }
 
-namespace {
-// Numbers nodes in the order they are drawn (children with z < 0, the node, the rest).
-void numberDrawOrder(Node* n, std::unordered_map<const Node*, size_t>& order, size_t& next) {
-    if (!n->isVisible()) return;  // hidden subtrees are not drawn and do not rank
-    const auto& kids = n->getChildren();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) numberDrawOrder(kids[i], order, next);
-    order[n] = next++;
-    for (; i < kids.size(); ++i) numberDrawOrder(kids[i], order, next);
-}
-}  // namespace
-
 std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) {
     std::vector<EventListener*> before, graph, after;
     for (auto& l : listeners_) {
@@ -138,7 +126,8 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) {
     if (!graph.empty()) {
         std::unordered_map<const Node*, size_t> order;
         size_t next = 0;
-        if (root_) numberDrawOrder(root_, order, next);
+        // Hidden subtrees are not drawn and do not rank.
+        visitInDrawOrder(root_, [&](Node* n) { order[n] = next++; }, true);
         auto rank = [&](EventListener* l) -> size_t {
             auto it = order.find(l->node);
             return it == order.end() ? 0 : it->second + 1;

@@ -295,6 +295,15 @@ size_t Node::getNumberOfRunningActions() const {
                          [](const RefPtr<Action>& p) { return p && !p->isDone(); });
 }
 
+void visitInDrawOrder(Node* root, const std::function<void(Node*)>& fn, bool skipHidden) {
+    if (!root || (skipHidden && !root->isVisible())) return;
+    const auto& kids = root->getChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) visitInDrawOrder(kids[i], fn, skipHidden);
+    fn(root);
+    for (; i < kids.size(); ++i) visitInDrawOrder(kids[i], fn, skipHidden);
+}
+
 void Node::setPhysicsBody(PhysicsBody* body) { physicsBody_ = body; }
 
 void Node::scheduleUpdate() {

@@ -187,4 +187,9 @@ private:
     std::vector<RefPtr<Action>> keptTimelines_;
 };
 
+// Calls fn for root and every node below it in drawing order: a node's children
+// with local z below 0, then the node, then its other children. With skipHidden,
+// a hidden node and everything below it are passed over.
+void visitInDrawOrder(Node* root, const std::function<void(Node*)>& fn, bool skipHidden);
+
 }  // namespace engine

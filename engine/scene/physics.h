@@ -24,14 +24,17 @@ private:
 
 class PhysicsContact {};
 
-// Counts the bodies added under a scene with physics.
+class Node;
+
+// The physics world of one scene: the bodies are those of the scene's nodes.
 class PhysicsWorld {
 public:
-    size_t bodyCount() const { return bodyCount_; }
-    void noteBodyAdded() { ++bodyCount_; }
+    explicit PhysicsWorld(const Node* scene) : scene_(scene) {}
+    // Bodies on the scene's nodes now.
+    size_t bodyCount() const;
 
 private:
-    size_t bodyCount_ = 0;
+    const Node* scene_;  // the scene that owns this world
 };
 
 }  // namespace engine

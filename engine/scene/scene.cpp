@@ -17,9 +17,19 @@ Scene* Scene::create() { return createAutoreleased<Scene>(); }
 
 Scene* Scene::createWithPhysics() {
     Scene* s = create();
-    if (s) s->world_ = std::make_unique<PhysicsWorld>();
+    if (s) s->world_ = std::make_unique<PhysicsWorld>(s);
     return s;
 }
+
+namespace {
+size_t countBodies(const Node* n) {
+    size_t count = n->getPhysicsBody() ? 1 : 0;
+    for (const Node* c : n->getChildren()) count += countBodies(c);
+    return count;
+}
+}  // namespace
+
+size_t PhysicsWorld::bodyCount() const { return scene_ ? countBodies(scene_) : 0; }
 
 bool Scene::init() {
     setContentSize(Stage::instance().getVisibleSize());

@@ -69,7 +69,6 @@ void SceneFrame::setPhyWorld(PhysicsWorld* world) {
     edge->setPosition(visible.width / 2, visible.height / 2);
     edge->setPhysicsBody(PhysicsBody::createEdgeBox(visible, kEdgeBorder));
     addChild(edge);
-    if (world) world->noteBodyAdded();
 }
 
 void SceneFrame::registerListeners() {
@@ -235,15 +234,12 @@ void SceneFrame::homeTapped() {
 }
 
 void SceneFrame::nextTapped() {
-    SceneFactory next = numberedSceneFactory(static_cast<unsigned>(values_.number + 1));
-    if (!next) {
-        // Leaving for a scene that is not there would strand the player on a dead screen.
-        log("scene %d is not built: the next button stays", values_.number + 1);
-        return;
-    }
+    // Leaving for a scene that is not there would strand the player on a dead screen.
+    const unsigned next = static_cast<unsigned>(values_.number + 1);
+    if (!isNumberedSceneBuilt(next)) return;
     stopAllEffect();
     disableSceneTouch();
-    leaveTo(next);
+    leaveTo(numberedSceneFactory(next));
 }
 
 void SceneFrame::cameraTapped() {

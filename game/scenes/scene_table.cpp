@@ -28,14 +28,15 @@ void setNumberedSceneFactory(unsigned number, SceneFactory factory) {
 
 SceneFactory numberedSceneFactory(unsigned number) { return number < kSceneCount ? kNumberedScenes[number] : nullptr; }
 
+bool isNumberedSceneBuilt(unsigned number) {
+    if (number < 1 || number > 10) return false;
+    if (numberedSceneFactory(number)) return true;
+    engine::log("scene %u is not built yet", number);
+    return false;
+}
+
 engine::Scene* createNumberedScene(unsigned number) {
-    if (number < 1 || number > 10) return nullptr;
-    SceneFactory make = numberedSceneFactory(number);
-    if (!make) {
-        engine::log("scene %u is not built yet", number);
-        return nullptr;
-    }
-    return make();
+    return isNumberedSceneBuilt(number) ? numberedSceneFactory(number)() : nullptr;
 }
 
 engine::Scene* createStoryScene() { return GamePlayScenceStory::createScene(); }

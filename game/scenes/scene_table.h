@@ -10,6 +10,9 @@ using SceneFactory = engine::Scene* (*)();
 // The factory of scene `number`, or null for a number outside 1..10 or a scene
 // not built into this program.
 SceneFactory numberedSceneFactory(unsigned number);
+// Whether scene `number` is built into this program; logs "scene N is not built
+// yet" when it is not (numbers outside 1..10 are simply false).
+bool isNumberedSceneBuilt(unsigned number);
 // Replaces the factory of scene `number` (1..10); null marks it not built.
 // Tests use it to stand in for scenes this program does not build yet.
 void setNumberedSceneFactory(unsigned number, SceneFactory factory);

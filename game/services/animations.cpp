@@ -115,6 +115,8 @@ void Animations::playAnimation(Node* node, int count, const std::string& prefix,
     else node->runAction(Repeat::create(Animate::create(animation), static_cast<unsigned>(loops)));
 }
 
-void Animations::runScene(Scene* scene) { Stage::instance().replaceScene(scene, kSceneFade); }
+void Animations::changeScene(Scene* scene) { Stage::instance().replaceScene(scene, kSceneFade); }
 
-void Animations::runWithInterScene(Scene* scene) { Stage::instance().replaceScene(scene, kSceneFade); }
+void Animations::runScene(Scene* scene) { changeScene(scene); }
+
+void Animations::runWithInterScene(Scene* scene) { changeScene(scene); }

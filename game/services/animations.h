@@ -46,6 +46,8 @@ public:
                        bool reverse);
     // Replaces the running scene through a 0.5 s fade (black).
     void runScene(engine::Scene* scene);
+    // The same change for code that has no screen to call runScene on.
+    static void changeScene(engine::Scene* scene);
     // The same 0.5 s fade; no interstitial is inserted here.
     void runWithInterScene(engine::Scene* scene);
 };

@@ -5,13 +5,13 @@
 
 #include "engine/action/action.h"
 #include "engine/action/basic_actions.h"
-#include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/particles.h"
 #include "engine/scene/sprite.h"
 #include "engine/stage.h"
 #include "engine/timeline/scene_file.h"
+#include "engine/core/log.h"
 #include "engine/timeline/timeline.h"
 #include "game/scenes/scene_table.h"
 #include "game/shell/scene_selection.h"
@@ -23,8 +23,6 @@ constexpr const char* kPopupFile = "levelUpMenu.csb";
 constexpr int kPopupZ = 15;
 constexpr float kPopupGlobalZ = 10.0f;
 constexpr unsigned kLastScene = 10;
-// Animations::runScene's fade; runSceneNumber is static and has no screen to call it on.
-constexpr double kSceneFade = 0.5;
 }  // namespace
 
 LevelUp* LevelUp::createLevelUp(Menu* menu, Layer* layer, int number) { return create(menu, layer, number); }
@@ -118,10 +116,7 @@ bool LevelUp::onTouchBegan(Touch* touch, Event*) {
 void LevelUp::goToScene(unsigned number) {
     // A scene not built into this program keeps the popup working rather than
     // removing every listener and leaving a screen that answers nothing.
-    if (!numberedSceneFactory(number)) {
-        log("scene %u is not built yet", number);
-        return;
-    }
+    if (!isNumberedSceneBuilt(number)) return;
     EventDispatcher::instance().removeAllEventListeners();
     playEffect("selection.mp3");
     runSceneNumber(number);
@@ -131,5 +126,5 @@ void LevelUp::runSceneNumber(unsigned number) {
     if (number < 1 || number > kLastScene) return;
     // The scene table logs a scene that is not built into this program.
     Scene* scene = createNumberedScene(number);
-    if (scene) Stage::instance().replaceScene(scene, kSceneFade);
+    if (scene) changeScene(scene);
 }

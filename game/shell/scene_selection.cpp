@@ -171,10 +171,7 @@ void GamePlaySceneSelection::onMapButton(int index) {
     if (choiceMade || !isSceneTouchEnable()) return;
     // A scene not built into this program keeps the map working rather than
     // removing every listener and leaving a screen that answers nothing.
-    if (!numberedSceneFactory(static_cast<unsigned>(index + 1))) {
-        log("scene %d is not built yet", index + 1);
-        return;
-    }
+    if (!isNumberedSceneBuilt(static_cast<unsigned>(index + 1))) return;
     log("touch is working");
     choiceMade = true;
     buttonMenu->setEnabled(false);

@@ -15,43 +15,20 @@
 #include "engine/stage.h"
 #include "promotion_server.h"
 #include "support/game_harness.h"
+#include "support/screens.h"
 
 using namespace engine;
 using namespace adstest;
 
 namespace {
 
-class Host : public loadAd {
-public:
-    static Host* create() { return createAutoreleased<Host>(); }
-    bool init() override { return Layer::init(); }
-    const char* typeName() const override { return "Host"; }
-};
+using Host = bvtest::PlainScreen;
 
-class ExitMenuTest : public ::testing::Test {
+class ExitMenuTest : public FeedTest {
 protected:
-    bvtest::GameHarness game;
-    std::unique_ptr<FeedServer> server;
     Host* host = nullptr;
     Menu* menu = nullptr;
     exitMenu* overlay = nullptr;
-
-    void SetUp() override {
-        resetNetworking();
-        game.setUpOnly();
-        server = std::make_unique<FeedServer>();
-        game::setFeedServer(server->base());
-        writeSplashValues();
-    }
-    void TearDown() override {
-        resetNetworking();
-        game::setFeedServer("");
-    }
-    SettingsStore& store() { return SettingsStore::instance(); }
-    void settle() {
-        for (int i = 0; i < 300 && net::busy(); ++i) game.frames(1);
-        game.frames(1);
-    }
     // Downloads the feeds and pictures as the splash would have.
     void downloadPictures() {
         Promotion::instance()->callForLinks();

@@ -11,18 +11,14 @@
 #include "engine/stage.h"
 #include "promotion_server.h"
 #include "support/game_harness.h"
+#include "support/screens.h"
 
 using namespace engine;
 using namespace adstest;
 
 namespace {
 
-class Host : public loadAd {
-public:
-    static Host* create() { return createAutoreleased<Host>(); }
-    bool init() override { return Layer::init(); }
-    const char* typeName() const override { return "Host"; }
-};
+using Host = bvtest::PlainScreen;
 
 const char* kSwitchFeed =
     "ad=%s|policy=%s|useCase=2|load=5|show=1|apps=net.fernlight.AppOne,net.fernlight.AppTwo,net.fernlight.AppThree,"
@@ -35,30 +31,15 @@ std::string switchFeed(bool s1, bool s2) {
     return text;
 }
 
-class MainAdTest : public ::testing::Test {
+class MainAdTest : public FeedTest {
 protected:
-    bvtest::GameHarness game;
-    std::unique_ptr<FeedServer> server;
     Host* host = nullptr;
     mainAd* overlay = nullptr;
     double builtAt = 0;
 
     void SetUp() override {
-        resetNetworking();
-        game.setUpOnly();
-        server = std::make_unique<FeedServer>();
-        game::setFeedServer(server->base());
-        writeSplashValues();
+        FeedTest::SetUp();
         store().setBool("isOnMain", true);
-    }
-    void TearDown() override {
-        resetNetworking();
-        game::setFeedServer("");
-    }
-    SettingsStore& store() { return SettingsStore::instance(); }
-    void settle() {
-        for (int i = 0; i < 300 && net::busy(); ++i) game.frames(1);
-        game.frames(1);
     }
     void downloadPictures() {
         Promotion::instance()->callForLinks();

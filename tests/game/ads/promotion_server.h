@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "game/ads/feeds.h"
 #include "game/ads/promotion.h"
 #include "game/config.h"
+#include "support/game_harness.h"
 
 namespace adstest {
 
@@ -151,5 +153,36 @@ inline void resetNetworking() {
     engine::net::HttpClient::destroyInstance();
     engine::net::setLimits(engine::net::Limits{});
 }
+
+// A game set up without its start-up, a feed server on 127.0.0.1 serving the
+// sample feeds, and the settings the splash writes: the ground of every
+// promotion and overlay test.
+class FeedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game.setUpOnly();
+        restartServer();
+    }
+    void TearDown() override {
+        resetNetworking();
+        game::setFeedServer("");
+    }
+    // A fresh server, networking and splash values, as at a new launch.
+    void restartServer() {
+        resetNetworking();
+        server = std::make_unique<FeedServer>();
+        game::setFeedServer(server->base());
+        writeSplashValues();
+    }
+    engine::SettingsStore& store() { return engine::SettingsStore::instance(); }
+    // Frames until nothing is in flight (bounded), and one more.
+    void settle(int maxFrames = 300) {
+        for (int i = 0; i < maxFrames && engine::net::busy(); ++i) game.frames(1);
+        game.frames(1);
+    }
+
+    bvtest::GameHarness game;
+    std::unique_ptr<FeedServer> server;
+};
 
 }  // namespace adstest

@@ -16,28 +16,9 @@ using namespace adstest;
 
 namespace {
 
-class PromotionTest : public ::testing::Test {
+class PromotionTest : public FeedTest {
 protected:
-    bvtest::GameHarness game;
-    std::unique_ptr<FeedServer> server = std::make_unique<FeedServer>();
-
-    void SetUp() override {
-        resetNetworking();
-        game.setUpOnly();
-        game::setFeedServer(server->base());
-        writeSplashValues();
-    }
-    void TearDown() override {
-        resetNetworking();
-        game::setFeedServer("");
-    }
-    SettingsStore& store() { return SettingsStore::instance(); }
     std::string writable() { return engine::Files::instance().getWritablePath(); }
-    // Frames until nothing is in flight (bounded).
-    void settle(int maxFrames = 300) {
-        for (int i = 0; i < maxFrames && engine::net::busy(); ++i) game.frames(1);
-        game.frames(1);
-    }
     std::vector<std::string> downloads(size_t from = 0) {
         std::vector<std::string> out;
         for (const auto& e : game.events("download", from))
@@ -192,10 +173,7 @@ std::vector<Failure> failures() {
 TEST_F(PromotionTest, AFailedFeedLeavesNothingLoadingAndNoFile) {
     for (const Failure& f : failures()) {
         SCOPED_TRACE(f.name);
-        resetNetworking();
-        server = std::make_unique<FeedServer>();
-        game::setFeedServer(server->base());
-        writeSplashValues();
+        restartServer();
         f.arrange(*server, kStartPath);
         f.arrange(*server, kExitPath);
         Promotion::instance()->callForLinks();
@@ -234,10 +212,7 @@ TEST_F(PromotionTest, NoServerAndASilentServerEndWithinTheirLimits) {
 TEST_F(PromotionTest, AFailedPictureWritesNoFileAndForgetsOnlyItsOwnFeed) {
     for (const Failure& f : failures()) {
         SCOPED_TRACE(f.name);
-        resetNetworking();
-        server = std::make_unique<FeedServer>();
-        game::setFeedServer(server->base());
-        writeSplashValues();
+        restartServer();
         f.arrange(*server, "/pictures/adImage.png");
         Promotion::instance()->callForLinks();
         settle();
