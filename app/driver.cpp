@@ -7,12 +7,12 @@
 
 #include "app/frame_renderer.h"
 #include "app/screenshot.h"
-#include "engine/render/capture.h"
 #include "engine/action/action_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/main_queue.h"
 #include "engine/net/net.h"
+#include "engine/render/capture.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 #include "engine/stage.h"
@@ -109,7 +109,8 @@ Node* Driver::findNode(const std::string& path) const {
     std::string first = path.substr(0, path.find('/'));
     std::string rest = path.size() > first.size() ? path.substr(first.size() + 1) : "";
     std::vector<Node*> nodes;
-    engine::visitInDrawOrder(scene, [&](Node* n) { nodes.push_back(n); }, false);
+    engine::visitInDrawOrder(
+        scene, [&](Node* n) { nodes.push_back(n); }, false);
     // Top-most first; global z-order first of all, as drawing does.
     std::stable_sort(nodes.begin(), nodes.end(),
                      [](Node* a, Node* b) { return a->getGlobalZOrder() < b->getGlobalZOrder(); });

@@ -35,15 +35,23 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
             return true;
         };
         std::string v;
-        if (a == "--headless") out.host.headless = true;
-        else if (a == "--help" || a == "-h") out.help = true;
-        else if (a == "--script") { if (!value(out.script)) return false; }
-        else if (a == "--trace") { if (!value(out.trace)) return false; }
-        else if (a == "--writable") { if (!value(out.host.writable)) return false; }
-        else if (a == "--assets") { if (!value(out.host.assets)) return false; }
-        else if (a == "--feed-server") { if (!value(out.host.feedServer)) return false; }
-        else if (a == "--shots") { if (!value(out.shots)) return false; }
-        else if (a == "--seconds" || a == "--seed") {
+        if (a == "--headless")
+            out.host.headless = true;
+        else if (a == "--help" || a == "-h")
+            out.help = true;
+        else if (a == "--script") {
+            if (!value(out.script)) return false;
+        } else if (a == "--trace") {
+            if (!value(out.trace)) return false;
+        } else if (a == "--writable") {
+            if (!value(out.host.writable)) return false;
+        } else if (a == "--assets") {
+            if (!value(out.host.assets)) return false;
+        } else if (a == "--feed-server") {
+            if (!value(out.host.feedServer)) return false;
+        } else if (a == "--shots") {
+            if (!value(out.shots)) return false;
+        } else if (a == "--seconds" || a == "--seed") {
             if (!value(v)) return false;
             char* end = nullptr;
             double d = strtod(v.c_str(), &end);
@@ -51,7 +59,10 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
                 error = a + " needs a non-negative number";
                 return false;
             }
-            if (a == "--seconds") out.seconds = d; else out.seed = static_cast<long>(d);
+            if (a == "--seconds")
+                out.seconds = d;
+            else
+                out.seed = static_cast<long>(d);
         } else if (a == "--size") {
             if (!value(v)) return false;
             int w = 0, h = 0;

@@ -12,8 +12,8 @@ struct ProgramOptions {
     std::string script;
     std::string trace;
     std::string shots;
-    double seconds = -1;   // extra game time after the script; -1 = none given
-    long seed = -1;        // srand48 seed for test runs; -1 = leave unseeded
+    double seconds = -1;  // extra game time after the script; -1 = none given
+    long seed = -1;       // srand48 seed for test runs; -1 = leave unseeded
     bool help = false;
 };
 

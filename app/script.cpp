@@ -22,10 +22,9 @@ bool number(const std::string& s, double& out) {
 // How many words each verb takes after it (points count as 2 words or 1 "@path").
 const std::map<std::string, std::pair<int, int>>& arity() {
     static const std::map<std::string, std::pair<int, int>> a = {
-        {"wait", {1, 1}},     {"until", {1, 64}}, {"tap", {1, 2}},       {"drag", {2, 5}},
-        {"down", {2, 3}},     {"move", {2, 3}},   {"up", {2, 3}},        {"cancel", {2, 3}},
-        {"key", {1, 1}},      {"background", {0, 0}}, {"foreground", {0, 0}}, {"screenshot", {1, 1}},
-        {"dump", {0, 0}},
+        {"wait", {1, 1}},       {"until", {1, 64}},     {"tap", {1, 2}},    {"drag", {2, 5}}, {"down", {2, 3}},
+        {"move", {2, 3}},       {"up", {2, 3}},         {"cancel", {2, 3}}, {"key", {1, 1}},  {"background", {0, 0}},
+        {"foreground", {0, 0}}, {"screenshot", {1, 1}}, {"dump", {0, 0}},
     };
     return a;
 }
@@ -164,10 +163,14 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& error) {
         }
         if (!point(a, 1, p, used, error)) return false;
         int i = static_cast<int>(id);
-        if (c.verb == "down") driver_.down(i, p);
-        else if (c.verb == "move") driver_.move(i, p);
-        else if (c.verb == "up") driver_.up(i, p);
-        else driver_.cancel(i, p);
+        if (c.verb == "down")
+            driver_.down(i, p);
+        else if (c.verb == "move")
+            driver_.move(i, p);
+        else if (c.verb == "up")
+            driver_.up(i, p);
+        else
+            driver_.cancel(i, p);
     } else if (c.verb == "key") {
         driver_.keyBack();
     } else if (c.verb == "background") {

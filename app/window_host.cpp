@@ -42,8 +42,8 @@ void present(Window& w, const engine::Framebuffer& fb) {
     if (!w.texture || w.texW != fb.width() || w.texH != fb.height()) {
         if (w.texture) SDL_DestroyTexture(w.texture);
         // RGBA bytes in memory order are ABGR8888 on a little-endian machine.
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                      fb.width(), fb.height());
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, fb.width(),
+                                      fb.height());
         w.texW = fb.width();
         w.texH = fb.height();
     }
@@ -149,9 +149,12 @@ int runWindow(const ProgramOptions& options) {
                     int id = kFingerTouchBase + static_cast<int>(e.tfinger.fingerId % 1000);
                     // The stage ignores the moves and the lift of a touch whose start was used up here.
                     if (e.type == SDL_FINGERDOWN && platform::DesktopJavaSide::instance().click()) break;
-                    if (e.type == SDL_FINGERDOWN) stage.queueTouchBegan(id, p);
-                    else if (e.type == SDL_FINGERMOTION) stage.queueTouchMoved(id, p);
-                    else stage.queueTouchEnded(id, p);
+                    if (e.type == SDL_FINGERDOWN)
+                        stage.queueTouchBegan(id, p);
+                    else if (e.type == SDL_FINGERMOTION)
+                        stage.queueTouchMoved(id, p);
+                    else
+                        stage.queueTouchEnded(id, p);
                     break;
                 }
                 case SDL_KEYDOWN:

@@ -2,7 +2,6 @@
 // plain moves, and the start-up of the headless program to its first frame.
 // Heap allocations per frame are counted (steady state must be zero).
 #include <benchmark/benchmark.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,8 +73,8 @@ void BM_FrameWith500LoopingNodesAnd20Timelines(benchmark::State& state) {
     for (int i = 0; i < 500; ++i) {
         Node* n = Node::create();
         scene->addChild(n);
-        n->runAction(RepeatForever::create(
-            Sequence::create({MoveBy::create(0.5, {10, 0}), MoveBy::create(0.5, {-10, 0})})));
+        n->runAction(
+            RepeatForever::create(Sequence::create({MoveBy::create(0.5, {10, 0}), MoveBy::create(0.5, {-10, 0})})));
     }
     for (int i = 0; i < 20; ++i) {
         Node* root = SceneFile::load(file);

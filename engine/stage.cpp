@@ -115,9 +115,7 @@ float Stage::getFadeAlpha() const {
 void Stage::queueTouchBegan(int id, Vec2 p) { input_.push_back({InputEvent::Began, id, p, KeyCode::None}); }
 void Stage::queueTouchMoved(int id, Vec2 p) { input_.push_back({InputEvent::Moved, id, p, KeyCode::None}); }
 void Stage::queueTouchEnded(int id, Vec2 p) { input_.push_back({InputEvent::Ended, id, p, KeyCode::None}); }
-void Stage::queueTouchCancelled(int id, Vec2 p) {
-    input_.push_back({InputEvent::Cancelled, id, p, KeyCode::None});
-}
+void Stage::queueTouchCancelled(int id, Vec2 p) { input_.push_back({InputEvent::Cancelled, id, p, KeyCode::None}); }
 void Stage::queueKey(KeyCode code, bool pressed) {
     input_.push_back({pressed ? InputEvent::KeyDown : InputEvent::KeyUp, 0, {}, code});
 }

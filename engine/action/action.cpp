@@ -61,9 +61,7 @@ Sequence::Sequence(const std::vector<Action*>& actions) : FiniteTimeAction(sumDu
     finished_.assign(actions_.size(), false);
 }
 
-Sequence* Sequence::create(std::initializer_list<Action*> actions) {
-    return create(std::vector<Action*>(actions));
-}
+Sequence* Sequence::create(std::initializer_list<Action*> actions) { return create(std::vector<Action*>(actions)); }
 
 Sequence* Sequence::create(const std::vector<Action*>& actions) {
     auto* s = new Sequence(withoutNulls(actions));
@@ -120,7 +118,10 @@ void Sequence::update(double t) {
             // Passed over: make sure it has reached its end once.
             begin();
             if (!finished_[i]) {
-                if (d > 0) a->update(1.0); else a->step(0);
+                if (d > 0)
+                    a->update(1.0);
+                else
+                    a->step(0);
                 finished_[i] = true;
             } else if (d > 0) {
                 a->update(1.0);
@@ -172,11 +173,15 @@ double Spawn::step(double dt) {
     bool all = true;
     double leftover = std::numeric_limits<double>::max();
     for (size_t i = 0; i < actions_.size(); ++i) {
-        if (leftovers_[i] < 0) leftovers_[i] = actions_[i]->step(dt);
-        else leftovers_[i] += dt;
+        if (leftovers_[i] < 0)
+            leftovers_[i] = actions_[i]->step(dt);
+        else
+            leftovers_[i] += dt;
         if (stopped_) return kNotDone;
-        if (leftovers_[i] < 0) all = false;
-        else leftover = std::min(leftover, leftovers_[i]);
+        if (leftovers_[i] < 0)
+            all = false;
+        else
+            leftover = std::min(leftover, leftovers_[i]);
     }
     if (!all) return kNotDone;
     done_ = true;
@@ -192,7 +197,8 @@ void Spawn::update(double t) {
 }
 
 void Spawn::stop() {
-    for (auto& a : actions_) if (a->isStarted() && !a->isDone()) a->stop();
+    for (auto& a : actions_)
+        if (a->isStarted() && !a->isDone()) a->stop();
     FiniteTimeAction::stop();
 }
 
@@ -215,13 +221,19 @@ void Repeat::startWithTarget(Node* target) {
 }
 
 double Repeat::step(double dt) {
-    if (times_ == 0) { done_ = true; return dt; }
+    if (times_ == 0) {
+        done_ = true;
+        return dt;
+    }
     elapsed_ += dt;
     double remaining = dt;
     while (true) {
         double left = inner_->step(remaining);
         if (stopped_ || left < 0) return kNotDone;
-        if (++count_ >= times_) { done_ = true; return left; }
+        if (++count_ >= times_) {
+            done_ = true;
+            return left;
+        }
         inner_->startWithTarget(target_);
         remaining = left;
         // An instant inner action repeats at most once a frame beyond the first run.

@@ -16,14 +16,20 @@ void ActionManager::addTarget(Node* n) { targets_.push_back(n); }
 
 void ActionManager::removeTarget(Node* n) {
     for (auto& t : targets_)
-        if (t == n) { t = nullptr; hasHoles_ = true; }
+        if (t == n) {
+            t = nullptr;
+            hasHoles_ = true;
+        }
 }
 
 void ActionManager::addUpdateTarget(Node* n) { updateTargets_.push_back(n); }
 
 void ActionManager::removeUpdateTarget(Node* n) {
     for (auto& t : updateTargets_)
-        if (t == n) { t = nullptr; hasHoles_ = true; }
+        if (t == n) {
+            t = nullptr;
+            hasHoles_ = true;
+        }
 }
 
 size_t ActionManager::targetCount() const {
@@ -79,8 +85,7 @@ void ActionManager::update(double dt, int64_t frame) {
     }
     if (hasHoles_) {
         targets_.erase(std::remove(targets_.begin(), targets_.end(), nullptr), targets_.end());
-        updateTargets_.erase(std::remove(updateTargets_.begin(), updateTargets_.end(), nullptr),
-                             updateTargets_.end());
+        updateTargets_.erase(std::remove(updateTargets_.begin(), updateTargets_.end(), nullptr), updateTargets_.end());
         hasHoles_ = false;
     }
 }

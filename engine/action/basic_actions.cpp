@@ -136,7 +136,10 @@ void TintTo::startWithTarget(Node* target) {
     from_ = target->getColor();
 }
 void TintTo::update(double t) {
-    if (t >= 1.0) { target_->setColor(to_); return; }
+    if (t >= 1.0) {
+        target_->setColor(to_);
+        return;
+    }
     target_->setColor({lerp8(from_.r, to_.r, t), lerp8(from_.g, to_.g, t), lerp8(from_.b, to_.b, t)});
 }
 

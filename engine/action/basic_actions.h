@@ -30,8 +30,12 @@ public:
 protected:
     virtual void execute() = 0;
     bool executed_ = false;
+
 public:
-    void startWithTarget(Node* target) override { Action::startWithTarget(target); executed_ = false; }
+    void startWithTarget(Node* target) override {
+        Action::startWithTarget(target);
+        executed_ = false;
+    }
 };
 
 // Calls a function.
@@ -69,6 +73,7 @@ private:
 class Show : public InstantAction {
 public:
     static Show* create();
+
 protected:
     void execute() override;
 };
@@ -76,6 +81,7 @@ protected:
 class Hide : public InstantAction {
 public:
     static Hide* create();
+
 protected:
     void execute() override;
 };
@@ -83,8 +89,10 @@ protected:
 class Place : public InstantAction {
 public:
     static Place* create(Vec2 p);
+
 protected:
     void execute() override;
+
 public:
     // Use create().
     explicit Place(Vec2 p) : p_(p) {}
@@ -97,6 +105,7 @@ private:
 class RemoveSelf : public InstantAction {
 public:
     static RemoveSelf* create();
+
 protected:
     void execute() override;
 };
@@ -106,6 +115,7 @@ public:
     static MoveTo* create(double seconds, Vec2 to);
     void startWithTarget(Node* target) override;
     void update(double t) override;
+
 public:
     // Use create().
     MoveTo(double s, Vec2 to) : FiniteTimeAction(s), to_(to) {}
@@ -120,6 +130,7 @@ public:
     static MoveBy* create(double seconds, Vec2 delta);
     void startWithTarget(Node* target) override;
     void update(double t) override;
+
 public:
     // Use create().
     MoveBy(double s, Vec2 d) : FiniteTimeAction(s), delta_(d) {}
@@ -135,6 +146,7 @@ public:
     static ScaleTo* create(double seconds, float sx, float sy);
     void startWithTarget(Node* target) override;
     void update(double t) override;
+
 public:
     // Use create().
     ScaleTo(double s, float sx, float sy) : FiniteTimeAction(s), toX_(sx), toY_(sy) {}
@@ -148,6 +160,7 @@ public:
     static ScaleBy* create(double seconds, float factor);
     void startWithTarget(Node* target) override;
     void update(double t) override;
+
 public:
     // Use create().
     ScaleBy(double s, float f) : FiniteTimeAction(s), factor_(f) {}
@@ -161,6 +174,7 @@ public:
     static RotateTo* create(double seconds, float degrees);
     void startWithTarget(Node* target) override;
     void update(double t) override;
+
 public:
     // Use create().
     RotateTo(double s, float d) : FiniteTimeAction(s), to_(d) {}
@@ -174,6 +188,7 @@ public:
     static RotateBy* create(double seconds, float degrees);
     void startWithTarget(Node* target) override;
     void update(double t) override;
+
 public:
     // Use create().
     RotateBy(double s, float d) : FiniteTimeAction(s), delta_(d) {}
@@ -187,6 +202,7 @@ public:
     static FadeTo* create(double seconds, uint8_t opacity);
     void startWithTarget(Node* target) override;
     void update(double t) override;
+
 public:
     // Use create().
     FadeTo(double s, uint8_t o) : FiniteTimeAction(s), to_(o) {}
@@ -198,6 +214,7 @@ protected:
 class FadeIn : public FadeTo {
 public:
     static FadeIn* create(double seconds);
+
 public:
     // Use create().
     explicit FadeIn(double s) : FadeTo(s, 255) {}
@@ -208,6 +225,7 @@ private:
 class FadeOut : public FadeTo {
 public:
     static FadeOut* create(double seconds);
+
 public:
     // Use create().
     explicit FadeOut(double s) : FadeTo(s, 0) {}
@@ -220,6 +238,7 @@ public:
     static TintTo* create(double seconds, Color3B to);
     void startWithTarget(Node* target) override;
     void update(double t) override;
+
 public:
     // Use create().
     TintTo(double s, Color3B c) : FiniteTimeAction(s), to_(c) {}

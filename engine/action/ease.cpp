@@ -7,15 +7,19 @@ namespace ease {
 
 double bounceOut(double t) {
     if (t < 1 / 2.75) return 7.5625 * t * t;
-    if (t < 2 / 2.75) { t -= 1.5 / 2.75; return 7.5625 * t * t + 0.75; }
-    if (t < 2.5 / 2.75) { t -= 2.25 / 2.75; return 7.5625 * t * t + 0.9375; }
+    if (t < 2 / 2.75) {
+        t -= 1.5 / 2.75;
+        return 7.5625 * t * t + 0.75;
+    }
+    if (t < 2.5 / 2.75) {
+        t -= 2.25 / 2.75;
+        return 7.5625 * t * t + 0.9375;
+    }
     t -= 2.625 / 2.75;
     return 7.5625 * t * t + 0.984375;
 }
 double bounceIn(double t) { return 1 - bounceOut(1 - t); }
-double bounceInOut(double t) {
-    return t < 0.5 ? bounceIn(t * 2) * 0.5 : bounceOut(t * 2 - 1) * 0.5 + 0.5;
-}
+double bounceInOut(double t) { return t < 0.5 ? bounceIn(t * 2) * 0.5 : bounceOut(t * 2 - 1) * 0.5 + 0.5; }
 
 double exponentialIn(double t) { return t <= 0 ? 0 : std::pow(2.0, 10 * (t - 1)) - 0.001; }
 double exponentialOut(double t) { return t >= 1 ? 1 : -std::pow(2.0, -10 * t) + 1; }

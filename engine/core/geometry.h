@@ -60,8 +60,8 @@ struct AffineTransform {
     constexpr Vec2 applyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     // this applied after t: result(p) = this(t(p)).
     constexpr AffineTransform operator*(const AffineTransform& t) const {
-        return {a * t.a + c * t.b, b * t.a + d * t.b, a * t.c + c * t.d, b * t.c + d * t.d,
-                a * t.tx + c * t.ty + tx, b * t.tx + d * t.ty + ty};
+        return {a * t.a + c * t.b, b * t.a + d * t.b,        a * t.c + c * t.d,
+                b * t.c + d * t.d, a * t.tx + c * t.ty + tx, b * t.tx + d * t.ty + ty};
     }
     AffineTransform inverted() const {
         float det = a * d - b * c;
@@ -71,12 +71,14 @@ struct AffineTransform {
     }
     // Axis-aligned bounds of r after the transform.
     Rect applyRect(const Rect& r) const {
-        Vec2 p[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}),
-                     apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
+        Vec2 p[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}), apply({r.minX(), r.maxY()}),
+                     apply({r.maxX(), r.maxY()})};
         float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
         for (auto& q : p) {
-            x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
-            y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
         }
         return {x0, y0, x1 - x0, y1 - y0};
     }

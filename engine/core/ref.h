@@ -44,15 +44,26 @@ template <class T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }  // NOLINT: implicit on purpose
+    RefPtr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }  // NOLINT: implicit on purpose
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U>
     RefPtr(const RefPtr<U>& o) : RefPtr(o.get()) {}  // NOLINT
-    ~RefPtr() { if (p_) p_->release(); }
-    RefPtr& operator=(RefPtr o) noexcept { std::swap(p_, o.p_); return *this; }
+    ~RefPtr() {
+        if (p_) p_->release();
+    }
+    RefPtr& operator=(RefPtr o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
     // Takes over an owner the caller already holds (no retain).
-    static RefPtr adopt(T* p) { RefPtr r; r.p_ = p; return r; }
+    static RefPtr adopt(T* p) {
+        RefPtr r;
+        r.p_ = p;
+        return r;
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
@@ -69,10 +80,15 @@ template <class T>
 class WeakRef {
 public:
     WeakRef() = default;
-    WeakRef(T* p) { if (p) attach(static_cast<Ref*>(p)->weakBlock()); }  // NOLINT
+    WeakRef(T* p) {
+        if (p) attach(static_cast<Ref*>(p)->weakBlock());
+    }  // NOLINT
     WeakRef(const WeakRef& o) { attach(o.block_); }
     WeakRef& operator=(const WeakRef& o) {
-        if (this != &o) { detach(); attach(o.block_); }
+        if (this != &o) {
+            detach();
+            attach(o.block_);
+        }
         return *this;
     }
     ~WeakRef() { detach(); }
@@ -82,7 +98,10 @@ public:
     T* operator->() const { return get(); }
 
 private:
-    void attach(WeakBlock* b) { block_ = b; if (b) ++b->weakCount; }
+    void attach(WeakBlock* b) {
+        block_ = b;
+        if (b) ++b->weakCount;
+    }
     void detach() {
         if (block_ && --block_->weakCount == 0 && !block_->object) delete block_;
         block_ = nullptr;

@@ -58,18 +58,24 @@ std::string dumpJson(json_t* v) {
 
 std::string Value::toString() const {
     switch (kind_) {
-        case Kind::Bool: return i_ ? "true" : "false";
-        case Kind::Int: return std::to_string(i_);
-        case Kind::Real: return toJson();
-        case Kind::Text: return s_;
+        case Kind::Bool:
+            return i_ ? "true" : "false";
+        case Kind::Int:
+            return std::to_string(i_);
+        case Kind::Real:
+            return toJson();
+        case Kind::Text:
+            return s_;
     }
     return {};
 }
 
 std::string Value::toJson() const {
     switch (kind_) {
-        case Kind::Bool: return i_ ? "true" : "false";
-        case Kind::Int: return std::to_string(i_);
+        case Kind::Bool:
+            return i_ ? "true" : "false";
+        case Kind::Int:
+            return std::to_string(i_);
         case Kind::Real: {
             char buf[64];
             snprintf(buf, sizeof buf, "%.6g", r_);

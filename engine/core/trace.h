@@ -15,16 +15,16 @@ namespace engine::trace {
 class Value {
 public:
     enum class Kind { Bool, Int, Real, Text };
-    Value(bool v) : kind_(Kind::Bool), i_(v) {}                       // NOLINT
-    Value(int v) : kind_(Kind::Int), i_(v) {}                         // NOLINT
-    Value(unsigned v) : kind_(Kind::Int), i_(v) {}                    // NOLINT
-    Value(long v) : kind_(Kind::Int), i_(v) {}                        // NOLINT
-    Value(long long v) : kind_(Kind::Int), i_(v) {}                   // NOLINT
+    Value(bool v) : kind_(Kind::Bool), i_(v) {}                                  // NOLINT
+    Value(int v) : kind_(Kind::Int), i_(v) {}                                    // NOLINT
+    Value(unsigned v) : kind_(Kind::Int), i_(v) {}                               // NOLINT
+    Value(long v) : kind_(Kind::Int), i_(v) {}                                   // NOLINT
+    Value(long long v) : kind_(Kind::Int), i_(v) {}                              // NOLINT
     Value(unsigned long v) : kind_(Kind::Int), i_(static_cast<long long>(v)) {}  // NOLINT
-    Value(float v) : kind_(Kind::Real), r_(v) {}                      // NOLINT
-    Value(double v) : kind_(Kind::Real), r_(v) {}                     // NOLINT
-    Value(const char* v) : kind_(Kind::Text), s_(v) {}                // NOLINT
-    Value(std::string v) : kind_(Kind::Text), s_(std::move(v)) {}     // NOLINT
+    Value(float v) : kind_(Kind::Real), r_(v) {}                                 // NOLINT
+    Value(double v) : kind_(Kind::Real), r_(v) {}                                // NOLINT
+    Value(const char* v) : kind_(Kind::Text), s_(v) {}                           // NOLINT
+    Value(std::string v) : kind_(Kind::Text), s_(std::move(v)) {}                // NOLINT
 
     Kind kind() const { return kind_; }
     bool asBool() const { return i_ != 0; }
@@ -46,9 +46,9 @@ private:
 using Field = std::pair<std::string, Value>;
 
 struct Event {
-    double t = 0;        // game seconds since launch
-    int64_t frame = 0;   // frames since launch
-    std::string ev;      // kind: "effect", "anim", "setting", ...
+    double t = 0;       // game seconds since launch
+    int64_t frame = 0;  // frames since launch
+    std::string ev;     // kind: "effect", "anim", "setting", ...
     std::vector<Field> fields;
 
     // The field's value, or null.

@@ -62,9 +62,9 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
 
 void EventDispatcher::purge() {
     if (dispatching_) return;
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [](const RefPtr<EventListener>& l) { return l->removed; }),
-                     listeners_.end());
+    listeners_.erase(
+        std::remove_if(listeners_.begin(), listeners_.end(), [](const RefPtr<EventListener>& l) { return l->removed; }),
+        listeners_.end());
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -113,10 +113,16 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) {
     std::vector<EventListener*> before, graph, after;
     for (auto& l : listeners_) {
         if (l->removed || l->getType() != type) continue;
-        if (l->hasOwner && !l->owner) { l->removed = true; continue; }
-        if (l->fixedPriority < 0) before.push_back(l.get());
-        else if (l->fixedPriority > 0) after.push_back(l.get());
-        else graph.push_back(l.get());
+        if (l->hasOwner && !l->owner) {
+            l->removed = true;
+            continue;
+        }
+        if (l->fixedPriority < 0)
+            before.push_back(l.get());
+        else if (l->fixedPriority > 0)
+            after.push_back(l.get());
+        else
+            graph.push_back(l.get());
     }
     auto byPriority = [](EventListener* a, EventListener* b) {
         return a->fixedPriority != b->fixedPriority ? a->fixedPriority < b->fixedPriority : a->order < b->order;
@@ -127,7 +133,8 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) {
         std::unordered_map<const Node*, size_t> order;
         size_t next = 0;
         // Hidden subtrees are not drawn and do not rank.
-        visitInDrawOrder(root_, [&](Node* n) { order[n] = next++; }, true);
+        visitInDrawOrder(
+            root_, [&](Node* n) { order[n] = next++; }, true);
         auto rank = [&](EventListener* l) -> size_t {
             auto it = order.find(l->node);
             return it == order.end() ? 0 : it->second + 1;
@@ -171,9 +178,12 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
             if (!l->claimed.count(touch->getId())) continue;
             if (phase != TouchPhase::Moved) l->claimed.erase(touch->getId());
             if (!deliverable(l)) continue;
-            if (phase == TouchPhase::Moved && l->onTouchMoved) l->onTouchMoved(touch, &event);
-            else if (phase == TouchPhase::Ended && l->onTouchEnded) l->onTouchEnded(touch, &event);
-            else if (phase == TouchPhase::Cancelled && l->onTouchCancelled) l->onTouchCancelled(touch, &event);
+            if (phase == TouchPhase::Moved && l->onTouchMoved)
+                l->onTouchMoved(touch, &event);
+            else if (phase == TouchPhase::Ended && l->onTouchEnded)
+                l->onTouchEnded(touch, &event);
+            else if (phase == TouchPhase::Cancelled && l->onTouchCancelled)
+                l->onTouchCancelled(touch, &event);
             if (l->isSwallowTouches()) break;
         }
         if (event.isStopped()) break;

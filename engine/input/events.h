@@ -19,7 +19,10 @@ public:
     Vec2 getLocation() const { return location_; }
     Vec2 getStartLocation() const { return start_; }
     Vec2 getPreviousLocation() const { return previous_; }
-    void moveTo(Vec2 p) { previous_ = location_; location_ = p; }
+    void moveTo(Vec2 p) {
+        previous_ = location_;
+        location_ = p;
+    }
 
 private:
     int id_;
@@ -39,7 +42,7 @@ private:
 // Key codes the hosts deliver.
 enum class KeyCode : int {
     None = 0,
-    Back = 6,       // the device back key; also Escape on a desktop
+    Back = 6,  // the device back key; also Escape on a desktop
     Backspace = 7,
     Enter = 35,
     Space = 59,
@@ -58,10 +61,10 @@ public:
     bool isEnabled() const { return enabled_; }
 
     // Internal, managed by the dispatcher.
-    Node* node = nullptr;            // scene-graph priority: the node it belongs to
-    WeakRef<Node> owner;             // fixed priority: removed when this node goes
+    Node* node = nullptr;  // scene-graph priority: the node it belongs to
+    WeakRef<Node> owner;   // fixed priority: removed when this node goes
     bool hasOwner = false;
-    int fixedPriority = 0;           // 0 means scene-graph priority
+    int fixedPriority = 0;  // 0 means scene-graph priority
     bool registered = false;
     bool removed = false;
     uint64_t order = 0;

@@ -49,9 +49,7 @@ public:
         tempPath_ = std::move(pattern);
     }
 
-    bool consume(const char* data, size_t size) override {
-        return file_ && fwrite(data, 1, size, file_) == size;
-    }
+    bool consume(const char* data, size_t size) override { return file_ && fwrite(data, 1, size, file_) == size; }
 
     void finish(const detail::Outcome& o) override {
         progress();  // the last bytes often arrive with the end of the transfer

@@ -29,7 +29,7 @@ struct DownloadError {
     std::string srcUrl;
     std::string storagePath;
     std::string customId;
-    long code = 0;            // HTTP status, 0 when no answer arrived
+    long code = 0;  // HTTP status, 0 when no answer arrived
     std::string message;
 };
 

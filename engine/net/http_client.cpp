@@ -37,8 +37,7 @@ public:
                              {"status", o.status},
                              {"ok", response.succeeded},
                              {"bytes", static_cast<long long>(o.bytes)}});
-        if (!response.succeeded)
-            log("http: GET %s failed: %s", request_.url.c_str(), response.errorText.c_str());
+        if (!response.succeeded) log("http: GET %s failed: %s", request_.url.c_str(), response.errorText.c_str());
         // The callback may destroy the client or send more requests: nothing
         // of this transfer's owner is touched after it.
         HttpCallback callback = std::move(request_.callback);

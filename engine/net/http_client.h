@@ -18,9 +18,9 @@ using HttpCallback = std::function<void(HttpClient* client, HttpResponse* respon
 
 // One GET request, a plain value: send() keeps its own copy.
 struct HttpRequest {
-    std::string url;                          // http:// or https:// only
-    std::string tag;                          // handed back in the response
-    HttpCallback callback;                    // may be empty
+    std::string url;                             // http:// or https:// only
+    std::string tag;                             // handed back in the response
+    HttpCallback callback;                       // may be empty
     size_t maxBodyBytes = kDefaultMaxBodyBytes;  // a longer body fails the request
 };
 

@@ -187,8 +187,8 @@ size_t abandonAll(const void* owner) {
 
 size_t pendingFor(const void* owner) {
     const Multi& m = multi();
-    return static_cast<size_t>(std::count_if(m.active.begin(), m.active.end(),
-                                             [owner](const auto& kv) { return kv.second->owner == owner; }));
+    return static_cast<size_t>(
+        std::count_if(m.active.begin(), m.active.end(), [owner](const auto& kv) { return kv.second->owner == owner; }));
 }
 
 long long expectedBytes(const Transfer& transfer) {

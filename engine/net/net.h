@@ -9,10 +9,10 @@ namespace engine::net {
 // Safety limits every transfer gets on top of its connect timeout. Only http
 // and https are ever spoken, also after a redirect.
 struct Limits {
-    double totalSeconds = 20;           // whole transfer, connect included
-    long lowSpeedBytesPerSecond = 64;   // abort when slower than this ...
-    long lowSpeedSeconds = 10;          // ... for this many seconds in a row
-    long maxRedirects = 3;              // a fourth redirect fails the transfer
+    double totalSeconds = 20;          // whole transfer, connect included
+    long lowSpeedBytesPerSecond = 64;  // abort when slower than this ...
+    long lowSpeedSeconds = 10;         // ... for this many seconds in a row
+    long maxRedirects = 3;             // a fourth redirect fails the transfer
 };
 
 // Response body cap of an HTTP request unless the request sets its own (64 KiB).

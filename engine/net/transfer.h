@@ -34,10 +34,10 @@ public:
     virtual void progress() {}
 
     std::string url;
-    const void* owner = nullptr;      // abandonAll(owner) drops it
+    const void* owner = nullptr;  // abandonAll(owner) drops it
     long connectTimeoutSeconds = 4;
-    size_t cap = 0;                   // body bytes allowed
-    std::string startError;           // set before start(): fails at the next poll
+    size_t cap = 0;          // body bytes allowed
+    std::string startError;  // set before start(): fails at the next poll
 
     // Maintained by net.cpp.
     uint64_t id = 0;

@@ -56,8 +56,10 @@ void TextureCache::removeAllTextures() { textures_.clear(); }
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() == 1) it = textures_.erase(it);
-        else ++it;
+        if (it->second->referenceCount() == 1)
+            it = textures_.erase(it);
+        else
+            ++it;
     }
 }
 

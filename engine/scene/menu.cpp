@@ -114,8 +114,7 @@ MenuItem* Menu::itemAt(Vec2 worldPoint) const {
     const auto& kids = getChildren();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
-        if (item && item->isVisible() && item->isEnabled() && item->getBoundingBox().containsPoint(local))
-            return item;
+        if (item && item->isVisible() && item->isEnabled() && item->getBoundingBox().containsPoint(local)) return item;
     }
     return nullptr;
 }

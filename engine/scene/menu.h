@@ -35,8 +35,7 @@ protected:
 // An item showing a normal image, and a selected image while pressed.
 class MenuItemImage : public MenuItem {
 public:
-    static MenuItemImage* create(const std::string& normalImage, const std::string& selectedImage,
-                                 Callback callback);
+    static MenuItemImage* create(const std::string& normalImage, const std::string& selectedImage, Callback callback);
     MenuItemImage() { setAnchorPoint({0.5f, 0.5f}); }
     const char* typeName() const override { return "MenuItemImage"; }
     // Replaces the image shown normally (the item's size follows it).

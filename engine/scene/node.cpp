@@ -184,9 +184,7 @@ Vec2 Node::convertToNodeSpace(Vec2 world) const { return getWorldToNodeTransform
 
 Vec2 Node::convertToWorldSpace(Vec2 local) const { return getNodeToWorldTransform().apply(local); }
 
-Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().applyRect({0, 0, size_.width, size_.height});
-}
+Rect Node::getBoundingBox() const { return getNodeToParentTransform().applyRect({0, 0, size_.width, size_.height}); }
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -291,8 +289,7 @@ Action* Node::getActionByTag(int tag) const {
 }
 
 size_t Node::getNumberOfRunningActions() const {
-    return std::count_if(actions_.begin(), actions_.end(),
-                         [](const RefPtr<Action>& p) { return p && !p->isDone(); });
+    return std::count_if(actions_.begin(), actions_.end(), [](const RefPtr<Action>& p) { return p && !p->isDone(); });
 }
 
 void visitInDrawOrder(Node* root, const std::function<void(Node*)>& fn, bool skipHidden) {

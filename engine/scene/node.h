@@ -49,8 +49,14 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
     virtual void setContentSize(Size s);
     Size getContentSize() const { return size_; }
-    void setScale(float s) { setScaleX(s); setScaleY(s); }
-    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
+    void setScale(float sx, float sy) {
+        setScaleX(sx);
+        setScaleY(sy);
+    }
     void setScaleX(float s) { scaleX_ = s; }
     void setScaleY(float s) { scaleY_ = s; }
     float getScaleX() const { return scaleX_; }
@@ -89,7 +95,10 @@ public:
     // Detaches child (it exits the stage if running) and releases the parent's ownership.
     void removeChild(Node* child, bool cleanup = true);
     void removeFromParent();
-    void removeFromParentAndCleanup(bool cleanup) { removeFromParent(); (void)cleanup; }
+    void removeFromParentAndCleanup(bool cleanup) {
+        removeFromParent();
+        (void)cleanup;
+    }
     void removeAllChildren();
     Node* getParent() const { return parent_; }
     // Children in draw order: local z, then order of insertion.

@@ -143,7 +143,8 @@ void Particles::draw(DrawList& list, const AffineTransform& world, float alpha) 
         place.ty = p.y - size / 2;
         at = world * place;
         if (texture_) {
-            Rect src(0, 0, static_cast<float>(texture_->getPixelsWide()), static_cast<float>(texture_->getPixelsHigh()));
+            Rect src(0, 0, static_cast<float>(texture_->getPixelsWide()),
+                     static_cast<float>(texture_->getPixelsHigh()));
             list.drawTexture(texture_, src, {size, size}, at,
                              {mix(startColor_[0], endColor_[0]), mix(startColor_[1], endColor_[1]),
                               mix(startColor_[2], endColor_[2])},

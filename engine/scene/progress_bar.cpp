@@ -38,8 +38,7 @@ void ProgressBar::draw(DrawList& list, const AffineTransform& world, float alpha
     // Texture rows run top to bottom, node space bottom to top.
     float sx = s.width > 0 ? tex.size.width / s.width : 1;
     float sy = s.height > 0 ? tex.size.height / s.height : 1;
-    Rect source(tex.origin.x + area.origin.x * sx,
-                tex.origin.y + (s.height - area.origin.y - area.size.height) * sy,
+    Rect source(tex.origin.x + area.origin.x * sx, tex.origin.y + (s.height - area.origin.y - area.size.height) * sy,
                 area.size.width * sx, area.size.height * sy);
     AffineTransform offset;
     offset.tx = area.origin.x;

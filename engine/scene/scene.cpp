@@ -1,6 +1,5 @@
 #include "engine/scene/scene.h"
 
-
 #include "engine/stage.h"
 
 namespace engine {

@@ -40,7 +40,8 @@ void Sprite::setTexture(Texture* texture) {
     if (texture_) texture_->release();
     texture_ = texture;
     if (texture_) {
-        rect_ = Rect(0, 0, static_cast<float>(texture_->getPixelsWide()), static_cast<float>(texture_->getPixelsHigh()));
+        rect_ =
+            Rect(0, 0, static_cast<float>(texture_->getPixelsWide()), static_cast<float>(texture_->getPixelsHigh()));
         setContentSize(rect_.size);
     }
 }

@@ -41,7 +41,8 @@ struct Loader {
             node = ProgressBar::create(Sprite::create(imageFile));
             if (!node) node = Node::create();
         } else {
-            if (type != "Node") log("scene file %s: node \"%s\": unknown type \"%s\"", file.c_str(), name.c_str(), type.c_str());
+            if (type != "Node")
+                log("scene file %s: node \"%s\": unknown type \"%s\"", file.c_str(), name.c_str(), type.c_str());
             node = Node::create();
         }
         node->setName(name);
@@ -52,10 +53,16 @@ struct Loader {
     void apply(Node* node, json_t* j, const std::string& name, int depth) {
         Vec2 v;
         if (json_t* f = json_object_get(j, "position")) {
-            if (scenejson::readVec2(f, v)) node->setPosition(v); else warn("position", name);
+            if (scenejson::readVec2(f, v))
+                node->setPosition(v);
+            else
+                warn("position", name);
         }
         if (json_t* f = json_object_get(j, "anchor")) {
-            if (scenejson::readVec2(f, v)) node->setAnchorPoint(v); else warn("anchor", name);
+            if (scenejson::readVec2(f, v))
+                node->setAnchorPoint(v);
+            else
+                warn("anchor", name);
         }
         if (json_t* f = json_object_get(j, "rect")) {
             auto* sprite = dynamic_cast<Sprite*>(node);
@@ -67,27 +74,44 @@ struct Loader {
                     ok = ok && json_is_number(e);
                     r[i] = ok ? static_cast<float>(json_number_value(e)) : 0;
                 }
-                if (ok) sprite->setTextureRect({r[0], r[1], r[2], r[3]}); else warn("rect", name);
+                if (ok)
+                    sprite->setTextureRect({r[0], r[1], r[2], r[3]});
+                else
+                    warn("rect", name);
             } else {
                 warn("rect", name);
             }
         }
         if (json_t* f = json_object_get(j, "size")) {
-            if (scenejson::readVec2(f, v)) node->setContentSize({v.x, v.y}); else warn("size", name);
+            if (scenejson::readVec2(f, v))
+                node->setContentSize({v.x, v.y});
+            else
+                warn("size", name);
         }
         if (json_t* f = json_object_get(j, "scale")) {
             float sx, sy;
-            if (scenejson::readScale(f, sx, sy)) node->setScale(sx, sy); else warn("scale", name);
+            if (scenejson::readScale(f, sx, sy))
+                node->setScale(sx, sy);
+            else
+                warn("scale", name);
         }
         if (json_t* f = json_object_get(j, "rotation")) {
-            if (json_is_number(f)) node->setRotation(static_cast<float>(json_number_value(f))); else warn("rotation", name);
+            if (json_is_number(f))
+                node->setRotation(static_cast<float>(json_number_value(f)));
+            else
+                warn("rotation", name);
         }
         if (json_t* f = json_object_get(j, "visible")) {
-            if (json_is_boolean(f)) node->setVisible(json_is_true(f)); else warn("visible", name);
+            if (json_is_boolean(f))
+                node->setVisible(json_is_true(f));
+            else
+                warn("visible", name);
         }
         if (json_t* f = json_object_get(j, "opacity")) {
-            if (json_is_number(f)) node->setOpacity(static_cast<uint8_t>(std::clamp(json_number_value(f), 0.0, 255.0)));
-            else warn("opacity", name);
+            if (json_is_number(f))
+                node->setOpacity(static_cast<uint8_t>(std::clamp(json_number_value(f), 0.0, 255.0)));
+            else
+                warn("opacity", name);
         }
         if (json_t* f = json_object_get(j, "color")) {
             if (json_is_array(f) && json_array_size(f) == 3) {
@@ -102,16 +126,28 @@ struct Loader {
             }
         }
         if (json_t* f = json_object_get(j, "z")) {
-            if (json_is_integer(f)) node->setLocalZOrder(static_cast<int>(json_integer_value(f))); else warn("z", name);
+            if (json_is_integer(f))
+                node->setLocalZOrder(static_cast<int>(json_integer_value(f)));
+            else
+                warn("z", name);
         }
         if (json_t* f = json_object_get(j, "globalZ")) {
-            if (json_is_number(f)) node->setGlobalZOrder(static_cast<float>(json_number_value(f))); else warn("globalZ", name);
+            if (json_is_number(f))
+                node->setGlobalZOrder(static_cast<float>(json_number_value(f)));
+            else
+                warn("globalZ", name);
         }
         if (json_t* f = json_object_get(j, "tag")) {
-            if (json_is_integer(f)) node->setTag(static_cast<int>(json_integer_value(f))); else warn("tag", name);
+            if (json_is_integer(f))
+                node->setTag(static_cast<int>(json_integer_value(f)));
+            else
+                warn("tag", name);
         }
         if (json_t* f = json_object_get(j, "file")) {
-            if (json_is_string(f)) embed(node, json_string_value(f), depth); else warn("file", name);
+            if (json_is_string(f))
+                embed(node, json_string_value(f), depth);
+            else
+                warn("file", name);
         }
         if (json_t* kids = json_object_get(j, "children")) {
             if (!json_is_array(kids)) {
@@ -122,7 +158,10 @@ struct Loader {
                 size_t i;
                 json_t* k;
                 json_array_foreach(kids, i, k) {
-                    if (!json_is_object(k)) { warn("children", name); continue; }
+                    if (!json_is_object(k)) {
+                        warn("children", name);
+                        continue;
+                    }
                     Node* child = makeNode(k, depth + 1);
                     node->addChild(child, child->getLocalZOrder());
                 }

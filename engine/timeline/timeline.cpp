@@ -123,8 +123,10 @@ std::shared_ptr<const Timeline::Data> parse(const std::string& file) {
         json_t* key;
         json_array_foreach(json_object_get(t, "keys"), k, key) {
             Timeline::Data::Key parsed;
-            if (parseKey(key, track.property, parsed)) track.keys.push_back(parsed);
-            else log("scene file %s: track %zu key %zu is malformed", file.c_str(), i, k);
+            if (parseKey(key, track.property, parsed))
+                track.keys.push_back(parsed);
+            else
+                log("scene file %s: track %zu key %zu is malformed", file.c_str(), i, k);
         }
         std::stable_sort(track.keys.begin(), track.keys.end(),
                          [](const auto& x, const auto& y) { return x.frame < y.frame; });
@@ -234,11 +236,21 @@ void Timeline::apply(double frame) {
             fb = a.b + (b.b - a.b) * f;
         }
         switch (data_->tracks[i].property) {
-            case P::Position: n->setPosition(fa, fb); break;
-            case P::Scale: n->setScale(fa, fb); break;
-            case P::Rotation: n->setRotation(fa); break;
-            case P::Opacity: n->setOpacity(static_cast<uint8_t>(std::clamp(fa, 0.0f, 255.0f))); break;
-            case P::Visible: n->setVisible(fa != 0); break;
+            case P::Position:
+                n->setPosition(fa, fb);
+                break;
+            case P::Scale:
+                n->setScale(fa, fb);
+                break;
+            case P::Rotation:
+                n->setRotation(fa);
+                break;
+            case P::Opacity:
+                n->setOpacity(static_cast<uint8_t>(std::clamp(fa, 0.0f, 255.0f)));
+                break;
+            case P::Visible:
+                n->setVisible(fa != 0);
+                break;
             case P::Image:
                 if (auto* s = dynamic_cast<Sprite*>(n); s && s->getImageFile() != a.image) s->setTexture(a.image);
                 break;

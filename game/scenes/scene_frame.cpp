@@ -1,7 +1,5 @@
 #include "game/scenes/scene_frame.h"
 
-#include "engine/storage/settings_store.h"
-
 #include <cstdlib>
 
 #include "engine/core/log.h"
@@ -12,6 +10,7 @@
 #include "engine/scene/physics.h"
 #include "engine/scene/sprite.h"
 #include "engine/stage.h"
+#include "engine/storage/settings_store.h"
 #include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
 #include "game/ads/exit_menu.h"

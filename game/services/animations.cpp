@@ -40,8 +40,8 @@ void Animations::scaleUpDown(Node* node, float t, float scaleA, float scaleB) {
 
 void Animations::shakeNode(Node* node, float dx, float dy, float t) {
     if (!node) return;
-    node->runAction(RepeatForever::create(
-        Sequence::create({MoveBy::create(t, {dx, dy}), MoveBy::create(t, {-dx, -dy})})));
+    node->runAction(
+        RepeatForever::create(Sequence::create({MoveBy::create(t, {dx, dy}), MoveBy::create(t, {-dx, -dy})})));
 }
 
 void Animations::shakeNodeEase(Node* node, float dx, float dy, float t) {
@@ -111,8 +111,10 @@ void Animations::playAnimation(Node* node, int count, const std::string& prefix,
     }
     // A negative count is the callers' way of saying "endless" (as an unsigned repeat count
     // it would be some four billion runs).
-    if (loops < 0) node->runAction(RepeatForever::create(Animate::create(animation)));
-    else node->runAction(Repeat::create(Animate::create(animation), static_cast<unsigned>(loops)));
+    if (loops < 0)
+        node->runAction(RepeatForever::create(Animate::create(animation)));
+    else
+        node->runAction(Repeat::create(Animate::create(animation), static_cast<unsigned>(loops)));
 }
 
 void Animations::changeScene(Scene* scene) { Stage::instance().replaceScene(scene, kSceneFade); }

@@ -45,6 +45,6 @@ bool Policy::init() {
 
 void Policy::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
-    runAction(Sequence::create({DelayTime::create(kHandOverDelay),
-                                CallFunc::create([this] { runScene(sceneAfterPolicy()); })}));
+    runAction(Sequence::create(
+        {DelayTime::create(kHandOverDelay), CallFunc::create([this] { runScene(sceneAfterPolicy()); })}));
 }

@@ -1,7 +1,5 @@
 #include "game/shell/scene_selection.h"
 
-#include "game/scenes/scene_table.h"
-
 #include <string>
 
 #include "engine/action/action.h"
@@ -16,6 +14,7 @@
 #include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
 #include "game/ads/exit_menu.h"
+#include "game/scenes/scene_table.h"
 #include "game/shell/level_up.h"
 #include "game/shell/main_menu.h"
 

@@ -25,10 +25,11 @@ namespace {
 TEST(ScriptParse, AcceptsEveryCommandAndRefusesBadLines) {
     std::vector<bv::ScriptCommand> cmds;
     std::string error;
-    ASSERT_TRUE(bv::parseScript("# comment\nwait 1.5\nuntil effect file=a.mp3 timeout 3\ntap 10 20\ntap @Play\n"
-                                "drag @A 100 200 0.3\ndown 1 5 5\nmove 1 6 6\nup 1 6 6\ncancel 2 @B\nkey back\n"
-                                "background\nforeground\nscreenshot x.png\ndump  # trailing comment\n\n",
-                                cmds, error))
+    ASSERT_TRUE(
+        bv::parseScript("# comment\nwait 1.5\nuntil effect file=a.mp3 timeout 3\ntap 10 20\ntap @Play\n"
+                        "drag @A 100 200 0.3\ndown 1 5 5\nmove 1 6 6\nup 1 6 6\ncancel 2 @B\nkey back\n"
+                        "background\nforeground\nscreenshot x.png\ndump  # trailing comment\n\n",
+                        cmds, error))
         << error;
     EXPECT_EQ(cmds.size(), 14u);
     EXPECT_EQ(cmds[1].line, 3);

@@ -2,7 +2,6 @@
 // reaches the game as a touch, and closing ends the application cleanly.
 // Skipped where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,9 +18,7 @@
 
 namespace {
 
-bool onPath(const char* tool) {
-    return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool onPath(const char* tool) { return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
@@ -63,9 +60,9 @@ TEST(WindowHost, OpensTakesAClickAndClosesCleanly) {
 
     const std::string trace = dir.path() + "/trace.jsonl";
     // The X and audio libraries keep allocations of their own until exit: leak checks off for this child.
-    pid_t game = spawn("env DISPLAY=" + d + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + BV_BINARY_DIR +
-                       "/brightvale --writable " + dir.path() + "/w --trace " + trace + " 2>" + dir.path() +
-                       "/stderr.txt");
+    pid_t game =
+        spawn("env DISPLAY=" + d + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + BV_BINARY_DIR +
+              "/brightvale --writable " + dir.path() + "/w --trace " + trace + " 2>" + dir.path() + "/stderr.txt");
     bool menu = waitForText(trace, "\"ev\":\"entered\",\"name\":\"MainMenu\"", 40);
     EXPECT_TRUE(menu) << "the main menu never entered:\n" << readFile(dir.path() + "/stderr.txt");
     if (menu) {

@@ -63,8 +63,7 @@ engine::trace::Event GameHarness::until(const std::string& kind,
         return false;
     };
     if (!driver_->advanceUntil(match, timeout)) {
-        ADD_FAILURE() << "no " << kind << " event within " << timeout << " s; recent events:\n"
-                      << describe({}, from);
+        ADD_FAILURE() << "no " << kind << " event within " << timeout << " s; recent events:\n" << describe({}, from);
     }
     return found;
 }

@@ -56,8 +56,8 @@ TEST_F(SequenceTiming, ZeroDelayEndsTheFrame) {
     std::vector<int64_t> at;
     auto mark = [&] { return CallFunc::create([&] { at.push_back(frame()); }); };
     const int64_t start = frame();
-    node->runAction(Sequence::create({mark(), DelayTime::create(0), mark(), DelayTime::create(0),
-                                      DelayTime::create(0), mark(), mark()}));
+    node->runAction(Sequence::create(
+        {mark(), DelayTime::create(0), mark(), DelayTime::create(0), DelayTime::create(0), mark(), mark()}));
     frames(5);
     ASSERT_EQ(at.size(), 4u);
     EXPECT_EQ(at[0] - start, 1);
@@ -91,8 +91,8 @@ TEST_F(SequenceTiming, StartValuesAreCapturedWhenAStepBegins) {
 
 TEST_F(SequenceTiming, RepeatForeverKeepsItsPeriod) {
     int calls = 0;
-    node->runAction(RepeatForever::create(
-        Sequence::create({DelayTime::create(0.7), CallFunc::create([&] { ++calls; })})));
+    node->runAction(
+        RepeatForever::create(Sequence::create({DelayTime::create(0.7), CallFunc::create([&] { ++calls; })})));
     seconds(7.0);
     EXPECT_EQ(calls, 10);
     node->stopAllActions();
@@ -116,7 +116,8 @@ TEST_F(SequenceTiming, SpawnAndRepeatEndTogether) {
     const int64_t start = frame();
     node->runAction(Sequence::create(
         {Spawn::create({MoveBy::create(1.0, {10, 0}), ScaleTo::create(0.5, 2)}),
-         Repeat::create(Sequence::create({DelayTime::create(0.2), CallFunc::create([&] { at.push_back(frame()); })}), 3),
+         Repeat::create(Sequence::create({DelayTime::create(0.2), CallFunc::create([&] { at.push_back(frame()); })}),
+                        3),
          CallFunc::create([&] { at.push_back(-frame()); })}));
     seconds(2);
     ASSERT_EQ(at.size(), 4u);
@@ -129,16 +130,16 @@ TEST_F(SequenceTiming, SpawnAndRepeatEndTogether) {
 
 TEST_F(SequenceTiming, CallbackThatStopsItsNodeEndsTheChain) {
     int after = 0;
-    node->runAction(Sequence::create({CallFunc::create([&] { node->stopAllActions(); }),
-                                      CallFunc::create([&] { ++after; })}));
+    node->runAction(
+        Sequence::create({CallFunc::create([&] { node->stopAllActions(); }), CallFunc::create([&] { ++after; })}));
     frames(3);
     EXPECT_EQ(after, 0);
 }
 
 TEST_F(SequenceTiming, CallbackThatRemovesItsNodeIsSafe) {
     int after = 0;
-    node->runAction(Sequence::create({CallFunc::create([&] { node->removeFromParent(); }),
-                                      CallFunc::create([&] { ++after; })}));
+    node->runAction(
+        Sequence::create({CallFunc::create([&] { node->removeFromParent(); }), CallFunc::create([&] { ++after; })}));
     frames(3);  // the node is freed mid-update; nothing may touch it afterwards
     EXPECT_EQ(after, 0);
 }
@@ -151,10 +152,8 @@ struct EaseCase {
 
 TEST(Eases, ValuesAtStartMiddleAndEnd) {
     const EaseCase cases[] = {
-        {"bounceInOut", ease::bounceInOut, 0, 0.5, 1},
-        {"exponentialInOut", ease::exponentialInOut, 0, 0.5, 1},
-        {"backIn", ease::backIn, 0, -0.0876975, 1},
-        {"backOut", ease::backOut, 0, 1.0876975, 1},
+        {"bounceInOut", ease::bounceInOut, 0, 0.5, 1}, {"exponentialInOut", ease::exponentialInOut, 0, 0.5, 1},
+        {"backIn", ease::backIn, 0, -0.0876975, 1},    {"backOut", ease::backOut, 0, 1.0876975, 1},
         {"sineInOut", ease::sineInOut, 0, 0.5, 1},
     };
     for (const auto& c : cases) {
@@ -165,9 +164,8 @@ TEST(Eases, ValuesAtStartMiddleAndEnd) {
 }
 
 TEST_F(SequenceTiming, EasedSequenceLandsOnItsTargets) {
-    node->runAction(EaseBounceInOut(
-        Sequence::create({DelayTime::create(0.5), ScaleTo::create(0.5, 1.2f), DelayTime::create(0.5),
-                          ScaleTo::create(0.5, 0.8f)})));
+    node->runAction(EaseBounceInOut(Sequence::create(
+        {DelayTime::create(0.5), ScaleTo::create(0.5, 1.2f), DelayTime::create(0.5), ScaleTo::create(0.5, 0.8f)})));
     seconds(1.0);
     EXPECT_NEAR(node->getScaleX(), 1.2f, 0.02f);  // halfway through the bounce: the first scale is done
     seconds(1.0);

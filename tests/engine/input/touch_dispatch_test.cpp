@@ -34,8 +34,12 @@ protected:
             log.push_back(name + ":began" + std::to_string(t->getId()));
             return claims;
         };
-        l->onTouchMoved = [this, name](Touch* t, Event*) { log.push_back(name + ":moved" + std::to_string(t->getId())); };
-        l->onTouchEnded = [this, name](Touch* t, Event*) { log.push_back(name + ":ended" + std::to_string(t->getId())); };
+        l->onTouchMoved = [this, name](Touch* t, Event*) {
+            log.push_back(name + ":moved" + std::to_string(t->getId()));
+        };
+        l->onTouchEnded = [this, name](Touch* t, Event*) {
+            log.push_back(name + ":ended" + std::to_string(t->getId()));
+        };
         l->onTouchCancelled = [this, name](Touch* t, Event*) {
             log.push_back(name + ":cancelled" + std::to_string(t->getId()));
         };
@@ -106,7 +110,10 @@ TEST_F(TouchDispatch, RemovingAllListenersMidDispatchDeliversNothingMore) {
 TEST_F(TouchDispatch, ListenerOfANodeOutsideTheRunningSceneIsSilent) {
     RefPtr<Node> loose = Node::create();
     auto* l = EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [this](Touch*, Event*) { log.push_back("loose"); return true; };
+    l->onTouchBegan = [this](Touch*, Event*) {
+        log.push_back("loose");
+        return true;
+    };
     EventDispatcher::instance().addEventListenerWithSceneGraphPriority(l, loose.get());
     touch(0, {1, 1});
     EXPECT_TRUE(log.empty());
@@ -143,7 +150,10 @@ TEST_F(TouchDispatch, NoInputDuringAFade) {
     Node* n = Node::create();
     next->addChild(n);
     auto* l = EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [this](Touch*, Event*) { log.push_back("next"); return true; };
+    l->onTouchBegan = [this](Touch*, Event*) {
+        log.push_back("next");
+        return true;
+    };
     EventDispatcher::instance().addEventListenerWithSceneGraphPriority(l, n);
     Stage::instance().replaceScene(next, 0.5);
     frames(1);

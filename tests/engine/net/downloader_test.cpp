@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using engine::net::DownloadError;
 using engine::net::Downloader;
+using engine::net::DownloadError;
 using engine::net::DownloadProgress;
 
 std::string readFile(const fs::path& p) {
@@ -28,9 +28,7 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-void writeFile(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // Every file under dir, as paths relative to it.
 std::set<std::string> listing(const fs::path& dir) {
@@ -209,8 +207,7 @@ TEST_F(DownloaderTest, BatchSucceedsOnlyWhenEveryUnitDid) {
 
     successes_.clear();
     fs::remove(a);
-    downloader_->createDownloadFileTasks({{server_.url("/hello"), a, "1"}, {server_.url("/missing"), b, "2"}},
-                                         "pair");
+    downloader_->createDownloadFileTasks({{server_.url("/hello"), a, "1"}, {server_.url("/missing"), b, "2"}}, "pair");
     ASSERT_TRUE(bvtest::pollUntil([&] { return !engine::net::busy(); }));
     EXPECT_TRUE(successes_.empty());
     ASSERT_EQ(errors_.size(), 1u);

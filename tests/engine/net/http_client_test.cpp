@@ -60,8 +60,7 @@ protected:
 TEST_F(HttpClientTest, OkResponseCarriesBodyTagAndTrace) {
     HttpClient* seen = nullptr;
     std::optional<HttpResponse> got;
-    HttpRequest req{server_.url("/hello"), "Get Response",
-                    [&](HttpClient* c, HttpResponse* r) { seen = c, got = *r; }};
+    HttpRequest req{server_.url("/hello"), "Get Response", [&](HttpClient* c, HttpResponse* r) { seen = c, got = *r; }};
     HttpClient::getInstance()->setTimeoutForConnect(4);
     HttpClient::getInstance()->send(req);
     EXPECT_TRUE(engine::net::busy());
@@ -93,8 +92,8 @@ TEST_F(HttpClientTest, FailuresAreReportedAndNeverLeakABody) {
     struct Case {
         const char* name;
         std::string url;
-        long code;              // expected status (-1: any)
-        std::string body;       // expected body
+        long code;         // expected status (-1: any)
+        std::string body;  // expected body
     };
     // Stands where an ftp server would be: nothing may ever connect to it.
     bvtest::SilentServer ftp;
@@ -192,13 +191,13 @@ TEST_F(HttpClientTest, CallbacksMaySendAndDestroy) {
     std::vector<std::string> order;
     bool chained = false;
     HttpClient::getInstance()->send({server_.url("/hello"), "first", [&](HttpClient* c, HttpResponse* r) {
-        order.push_back(r->tag);
-        engine::net::poll(0.05);  // re-entry does nothing
-        c->send({server_.url("/hello"), "second", [&](HttpClient*, HttpResponse* r2) {
-            order.push_back(r2->tag);
-            chained = true;
-        }});
-    }});
+                                         order.push_back(r->tag);
+                                         engine::net::poll(0.05);  // re-entry does nothing
+                                         c->send({server_.url("/hello"), "second", [&](HttpClient*, HttpResponse* r2) {
+                                                      order.push_back(r2->tag);
+                                                      chained = true;
+                                                  }});
+                                     }});
     ASSERT_TRUE(bvtest::pollUntil([&] { return chained; }));
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
 
@@ -211,9 +210,9 @@ TEST_F(HttpClientTest, CallbacksMaySendAndDestroy) {
     bool destroyed = false;
     HttpClient* client = HttpClient::getInstance();
     client->send({server_.url("/hello"), "a", [&](HttpClient*, HttpResponse*) {
-        HttpClient::destroyInstance();
-        destroyed = true;
-    }});
+                      HttpClient::destroyInstance();
+                      destroyed = true;
+                  }});
     client->send({silent.url("/never"), "b", [&](HttpClient*, HttpResponse*) { ++late; }});
     ASSERT_TRUE(bvtest::pollUntil([&] { return destroyed; }));
     for (int i = 0; i < 10; ++i) engine::net::poll(0.05);

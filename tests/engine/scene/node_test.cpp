@@ -1,9 +1,10 @@
 // Nodes: transforms, bounding boxes, child order and lookup, reference
 // counting with weak references and the autorelease pool.
+#include "engine/scene/node.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/ref.h"
-#include "engine/scene/node.h"
 
 using namespace engine;
 

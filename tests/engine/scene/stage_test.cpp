@@ -87,7 +87,10 @@ TEST_F(StageTest, ExactFitStretchesEachAxis) {
 
 TEST_F(StageTest, EndAndUrlAreRecorded) {
     std::string opened;
-    Stage::instance().setURLOpener([&](const std::string& u) { opened = u; return true; });
+    Stage::instance().setURLOpener([&](const std::string& u) {
+        opened = u;
+        return true;
+    });
     EXPECT_TRUE(Stage::instance().openURL("market://search?q=pub:Fernlight"));
     EXPECT_EQ(opened, "market://search?q=pub:Fernlight");
     int ends = 0;

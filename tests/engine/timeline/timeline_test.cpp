@@ -1,11 +1,12 @@
 // Scene files and timelines: the node tree, embedded files, bad input, and the
 // frame arithmetic of a 60-frame-a-second file on a 30-frame-a-second game.
+#include "engine/timeline/timeline.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/scene/sprite.h"
 #include "engine/storage/files.h"
 #include "engine/timeline/scene_file.h"
-#include "engine/timeline/timeline.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
@@ -27,7 +28,8 @@ const char* kDoor = R"({
   ]
 })";
 
-const char* kInner = R"({"root": {"name": "InnerRoot", "size": [30, 30], "children": [{"name": "Pin", "position": [1, 2]}]}})";
+const char* kInner =
+    R"({"root": {"name": "InnerRoot", "size": [30, 30], "children": [{"name": "Pin", "position": [1, 2]}]}})";
 
 class TimelineTest : public bvtest::EngineTest {
 protected:

@@ -43,7 +43,7 @@ TEST_F(AnimationsTest, QuadrantsAndAxes) {
         int expected;
     };
     const Vec2 p(100, 100);
-    const Case cases[] = {{{150, 150}, 1}, {{50, 150}, 2}, {{50, 50}, 3}, {{150, 50}, 4},
+    const Case cases[] = {{{150, 150}, 1}, {{50, 150}, 2},  {{50, 50}, 3},  {{150, 50}, 4},
                           {{100, 150}, 0}, {{150, 100}, 0}, {{100, 100}, 0}};
     for (const auto& c : cases) EXPECT_EQ(screen->getQuardent(p, c.q), c.expected) << c.q.x << "," << c.q.y;
 }
@@ -59,10 +59,10 @@ TEST_F(AnimationsTest, EyeMovesTowardsTheTargetInEachQuadrant) {
         float x, y;
     };
     const Case cases[] = {
-        {{960, 640}, 200 + 3.0f * 560 / 560, 100 + 3.0f * 440 / 440},   // quadrant 1: full reach
-        {{0, 640}, 200 + 3.0f * -400 / 560, 100 + 3.0f * 440 / 440},    // quadrant 2
-        {{0, 0}, 200 + 3.0f * -400 / 560, 100 + 3.0f * -200 / 440},     // quadrant 3
-        {{960, 0}, 200 + 3.0f * 560 / 560, 100 + 3.0f * -200 / 440},    // quadrant 4
+        {{960, 640}, 200 + 3.0f * 560 / 560, 100 + 3.0f * 440 / 440},  // quadrant 1: full reach
+        {{0, 640}, 200 + 3.0f * -400 / 560, 100 + 3.0f * 440 / 440},   // quadrant 2
+        {{0, 0}, 200 + 3.0f * -400 / 560, 100 + 3.0f * -200 / 440},    // quadrant 3
+        {{960, 0}, 200 + 3.0f * 560 / 560, 100 + 3.0f * -200 / 440},   // quadrant 4
     };
     for (const auto& c : cases) {
         eye->setPosition(rest);

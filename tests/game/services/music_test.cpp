@@ -86,7 +86,7 @@ TEST_F(MusicTest, EffectsAndMusicPlayWhenOn) {
 TEST_F(MusicTest, OtherLayersKeepTheirOldCopy) {
     build(true, true);
     RefPtr<Screen> overlay = Screen::create();  // built while music is on
-    game.tap(Vec2(750, 60));                     // this screen's button turns it off
+    game.tap(Vec2(750, 60));                    // this screen's button turns it off
     EXPECT_FALSE(screen->isSoundOn());
     EXPECT_TRUE(overlay->isSoundOn()) << "each object copies the switch when built";
     size_t from = game.mark();

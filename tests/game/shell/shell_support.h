@@ -1,9 +1,8 @@
 #pragma once
 // Helpers shared by the shell's tests: finding a screen's layer in the running
 // scene, and telling which numbered scene a dispatch asked for.
-#include <string>
-
 #include <array>
+#include <string>
 
 #include "engine/scene/scene.h"
 #include "engine/stage.h"
@@ -67,10 +66,9 @@ engine::Scene* standInScene() {
 class StandInScenes {
 public:
     StandInScenes() {
-        const std::array<SceneFactory, 11> standIns = {nullptr,          nullptr,          &standInScene<2>,
-                                                       &standInScene<3>, &standInScene<4>, &standInScene<5>,
-                                                       &standInScene<6>, &standInScene<7>, &standInScene<8>,
-                                                       &standInScene<9>, &standInScene<10>};
+        const std::array<SceneFactory, 11> standIns = {
+            nullptr,          nullptr,          &standInScene<2>, &standInScene<3>, &standInScene<4>, &standInScene<5>,
+            &standInScene<6>, &standInScene<7>, &standInScene<8>, &standInScene<9>, &standInScene<10>};
         for (unsigned n = 2; n <= 10; ++n) {
             saved_[n] = numberedSceneFactory(n);
             if (!saved_[n]) setNumberedSceneFactory(n, standIns[n]);

@@ -37,7 +37,7 @@ TEST(Launch, WritesTheLaunchValuesInOrder) {
     bvtest::GameHarness game;
     game.launch();
     // Policy's own bases write first (the touch lock); its init then writes the table in order.
-    std::vector<std::string> expected = {"scaleY", "adData", "totalCoins", "currentLevel", "soundState",
+    std::vector<std::string> expected = {"scaleY",      "adData",     "totalCoins",    "currentLevel", "soundState",
                                          "effectState", "touchState", "bannerAllowed", "scene_0"};
     for (int i = 1; i <= 9; ++i) expected.push_back("scene_" + std::to_string(i));
     for (const char* k : {"useCase", "load", "show"}) expected.push_back(k);
