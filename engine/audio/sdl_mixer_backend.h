@@ -8,7 +8,7 @@
 #include "engine/audio/audio_engine.h"
 
 struct Mix_Chunk;
-struct _Mix_Music;
+struct _Mix_Music;  // NOLINT(bugprone-reserved-identifier): SDL_mixer's own name
 
 namespace engine {
 

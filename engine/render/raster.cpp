@@ -729,11 +729,10 @@ Modulation Modulation::of(Color3B tint, float alpha) {
     Modulation m;
     if (alpha >= 1.0f && tint == Color3B::white()) return m;
     const float a = alpha > 0.0f ? std::min(alpha, 1.0f) : 0.0f;  // NaN counts as 0
-    // Factors are small and positive: + 0.5 and truncation round them.
-    m.r = static_cast<uint16_t>(tint.r * a + 0.5f);
-    m.g = static_cast<uint16_t>(tint.g * a + 0.5f);
-    m.b = static_cast<uint16_t>(tint.b * a + 0.5f);
-    m.a = static_cast<uint16_t>(255.0f * a + 0.5f);
+    m.r = static_cast<uint16_t>(std::lround(tint.r * a));
+    m.g = static_cast<uint16_t>(std::lround(tint.g * a));
+    m.b = static_cast<uint16_t>(std::lround(tint.b * a));
+    m.a = static_cast<uint16_t>(std::lround(255.0f * a));
     return m;
 }
 

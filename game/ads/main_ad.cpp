@@ -154,7 +154,7 @@ void mainAd::registerKeyboard() {
     EventDispatcher::instance().addEventListenerWithFixedPriority(keys, kKeyboardPriority, this);
 }
 
-void mainAd::unlockAfter(double seconds, std::function<void()> then) {
+void mainAd::unlockAfter(double seconds, const std::function<void()>& then) {
     runAction(Sequence::create({DelayTime::create(seconds), CallFunc::create([this, then] {
                                     // The exit dialog keeps the lock while it is open, even when
                                     // a popup closed just before it opened.

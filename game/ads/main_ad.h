@@ -57,7 +57,7 @@ private:
     void requestFeed(const char* path, bool exitFeed);
     void registerKeyboard();
     // After `seconds`, unlocks scene touches (unless the exit dialog is open) and runs then.
-    void unlockAfter(double seconds, std::function<void()> then = {});
+    void unlockAfter(double seconds, const std::function<void()>& then = {});
     void showTile(int index);
     void showPrivacyButtonAfterPolicy();
     void closePromotion();

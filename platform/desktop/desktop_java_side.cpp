@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +37,7 @@ void fillRect(engine::Framebuffer& fb, int x0, int y0, int x1, int y1, uint8_t r
             const engine::PixelWord p = row[x];
             // Premultiplied over: the source's channels times alpha plus what is there times the rest.
             const auto mix = [&](int shift, uint8_t src) {
-                return static_cast<uint8_t>(src * alpha + static_cast<float>((p >> shift) & 0xFF) * keep + 0.5f);
+                return static_cast<uint8_t>(std::lround(src * alpha + static_cast<float>((p >> shift) & 0xFF) * keep));
             };
             row[x] = engine::packPixel(mix(0, r), mix(8, g), mix(16, b), mix(24, 255));
         }
@@ -104,7 +105,7 @@ DesktopJavaSide::Options DesktopJavaSide::hostOptions(bool headless, const std::
 }
 
 std::string DesktopJavaSide::defaultGalleryPath(bool headless, const std::string& writablePath) {
-    const std::string own = withSlash(writablePath) + "gallery/";
+    std::string own = withSlash(writablePath) + "gallery/";
     if (headless) return own;
     if (const char* pictures = getenv("XDG_PICTURES_DIR"); pictures && *pictures)
         return withSlash(pictures) + "Brightvale/";

@@ -37,13 +37,13 @@ protected:
     }
     Rect box(const std::string& name) { return game.driver().findNode(name)->getBoundingBox(); }
     std::vector<Vec2> pupilPositions() {
-        std::vector<Vec2> out;
-        for (int i = 0; i < 3; ++i) out.push_back(menu->getPupil(i)->getPosition());
+        std::vector<Vec2> out(3);
+        for (int i = 0; i < 3; ++i) out[i] = menu->getPupil(i)->getPosition();
         return out;
     }
     std::vector<Vec2> rests() {
-        std::vector<Vec2> out;
-        for (int i = 0; i < 3; ++i) out.push_back(menu->getPupilRest(i));
+        std::vector<Vec2> out(3);
+        for (int i = 0; i < 3; ++i) out[i] = menu->getPupilRest(i);
         return out;
     }
     // Waits until the overlay's start-up has let go of the touch lock.
@@ -175,6 +175,7 @@ TEST_F(MainMenuTest, IdleShowTimetable) {
         at.push_back(e.t - entered);
     }
     std::vector<std::string> wanted;
+    wanted.reserve(expected.size());
     for (const auto& s : expected) wanted.push_back(s.what);
     ASSERT_EQ(seen, wanted);
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(at[i], expected[i].at, kFrame / 2) << seen[i];
