@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/texture.h"
 #include "engine/storage/files.h"
@@ -92,6 +93,11 @@ float Particles::random01() {
 void Particles::onEnter() { Node::onEnter(); }
 
 void Particles::resetSystem() {
+    // Where it bursts, in design units, so that a trace shows every explosion and burst.
+    const Vec2 at = getParent() ? getParent()->convertToWorldSpace(getPosition()) : getPosition();
+    trace::emit(
+        "particles",
+        {{"file", file_}, {"node", getName()}, {"x", std::round(at.x * 10) / 10}, {"y", std::round(at.y * 10) / 10}});
     active_ = true;
     elapsed_ = 0;
     emitDebt_ = 0;

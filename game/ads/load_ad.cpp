@@ -4,6 +4,7 @@
 #include "engine/action/basic_actions.h"
 #include "engine/core/log.h"
 #include "engine/core/value.h"
+#include "engine/input/event_dispatcher.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/particles.h"
 #include "engine/scene/progress_bar.h"
@@ -20,6 +21,12 @@ constexpr int kOverlayZ = 9;
 constexpr double kBarDelay = 1.0;        // before the bar starts to fill
 constexpr double kCloseDelay = 0.2;      // between the close steps (useCase 1 and 2)
 constexpr double kQuickStepDelay = 0.2;  // useCase 3: before the show step and before the close
+
+// The overlay shown last, while it is on a screen (it goes with its screen).
+WeakRef<Sprite>& shownOverlay() {
+    static WeakRef<Sprite> overlay;
+    return overlay;
+}
 
 Dictionary* interstitialParams() {
     Dictionary* params = Dictionary::create();
@@ -48,6 +55,7 @@ void loadAd::showImage() {
     root->setAnchorPoint({0, 0});
     host->addChild(root, kOverlayZ);
     overlayRoot = root;
+    shownOverlay() = root;
     if (Menu* menu = adMenu.get()) menu->setEnabled(false);
 
     stripPosition = Vec2(w * 0.5f, h * 0.5f - h * 34 / 100);
@@ -191,4 +199,14 @@ void loadAd::onCloseReturn(Node* sender, Ref* data) {
 bool loadAd::isOverlayShown() const {
     Sprite* root = overlayRoot.get();
     return root && root->getParent();
+}
+
+void loadAd::leaveScreen(SceneFactory make, double fade) {
+    if (!make) return;
+    EventDispatcher::instance().removeAllEventListeners();
+    // Otherwise the next screen's exit overlay reads a loading overlay that has
+    // gone with this screen and keeps the banner hidden.
+    if (Sprite* overlay = shownOverlay().get(); overlay && overlay->getParent())
+        SettingsStore::instance().setBool("isOnLoading", false);
+    Stage::instance().replaceScene(make(), fade);
 }

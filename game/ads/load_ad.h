@@ -24,6 +24,15 @@ public:
     // Whether the overlay is on the host now.
     bool isOverlayShown() const;
 
+    // The one way off a screen, for every screen: every event listener is removed
+    // first (the next screen makes its own), a loading overlay still up on the
+    // screen being left is recorded as gone ("isOnLoading" false) before the next
+    // screen is built, then make's screen replaces it through a fade of fade
+    // seconds. A null factory does nothing.
+    static void leaveScreen(SceneFactory make, double fade = kScreenFade);
+    // The fade of every screen change but the photo's.
+    static constexpr double kScreenFade = 0.5;
+
 protected:
     // The show step: registers "onCloseReturn" and asks the Java side to show the interstitial.
     void showInterstitial();

@@ -35,7 +35,7 @@ const Vec2 kNewAppsFramePosition{75.9f, 85.76f};
 
 bool isBackKey(KeyCode code) { return code == KeyCode::Back || code == KeyCode::Backspace; }
 
-Node* child(Node* parent, const std::string& path) {
+Node* lookUp(Node* parent, const std::string& path) {
     if (!parent) return nullptr;
     Node* n = parent->getChildByPath(path);
     if (!n) reportMissing("node", std::string(kFile) + ":" + path);
@@ -99,15 +99,15 @@ bool mainAd::init(Menu* hostMenu, Layer* hostLayer) {
             root->runAction(timeline);
             timeline->gotoFrameAndPause(0);
         }
-        ad = child(root, "ad");
-        adCross = child(root, "ad/cross");
-        newImg = child(root, "newImg");
-        newAppImages = child(root, "newImg/newAppImages");
-        privacyBtn = child(root, "privacyBtn");
-        modal = child(root, "modal");
-        modalCross = child(root, "modal/cross");
-        modalOk = child(root, "modal/btnOk");
-        modalLink = child(root, "modal/link");
+        ad = lookUp(root, "ad");
+        adCross = lookUp(root, "ad/cross");
+        newImg = lookUp(root, "newImg");
+        newAppImages = lookUp(root, "newImg/newAppImages");
+        privacyBtn = lookUp(root, "privacyBtn");
+        modal = lookUp(root, "modal");
+        modalCross = lookUp(root, "modal/cross");
+        modalOk = lookUp(root, "modal/btnOk");
+        modalLink = lookUp(root, "modal/link");
     }
     if (ad && !adPictureReady) ad->setOpacity(0);
     if (newImg && !newAppsPictureReady) newImg->setOpacity(0);

@@ -14,7 +14,6 @@
 #include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
 #include "game/ads/exit_menu.h"
-#include "game/scenes/scene_table.h"
 #include "game/shell/level_up.h"
 #include "game/shell/scene_selection.h"
 
@@ -82,18 +81,16 @@ void SceneFrame::registerListeners() {
     auto* tilt = EventListenerAcceleration::create([this](Acceleration* a, Event* e) { onAcceleration(a, e); });
     dispatcher.addEventListenerWithSceneGraphPriority(tilt, this);
 
-    auto* touch = EventListenerTouchOneByOne::create();
-    touch->setSwallowTouches(true);
-    touch->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touch->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touch->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    touch->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    dispatcher.addEventListenerWithSceneGraphPriority(touch, this);
+    listenToTouches(this);
 }
 
 void SceneFrame::loadRoot() {
     rootNode = SceneFile::load(values_.rootFile);
-    if (!rootNode) return;  // reported by the loader; the scene carries on without it
+    // Reported by the loader; the scene carries on with a stand-in.
+    if (!rootNode) {
+        rootNode = child(nullptr, "");
+        return;
+    }
     rootNode->setPosition(480, 320);
     rootNode->setAnchorPoint({0.5f, 0.5f});
     addChild(rootNode, kRootZ);
@@ -107,8 +104,8 @@ void SceneFrame::loadBook() {
     bookNode->setAnchorPoint({0, 0});
     addChild(bookNode, kBookZ);
     book = attach(bookNode, kBookFile);
-    bookPage = dynamic_cast<Sprite*>(child(bookNode, "book"));
-    if (bookPage && values_.book == BookPlace::inLoadButton)
+    bookPage = childSprite(bookNode, "book");
+    if (values_.book == BookPlace::inLoadButton)
         changeTexture(bookPage, "TickBook/" + std::to_string(values_.number) + ".png");
 }
 
@@ -119,6 +116,7 @@ void SceneFrame::addHintHand() {
     hintHand->setVisible(false);
     addChild(hintHand, kHintZ);
     shakeNodeEase(hintHand, values_.hint.shake.x, values_.hint.shake.y, kHintBob);
+    if (!pointer_) pointer_ = hintHand;
 }
 
 void SceneFrame::LoadButton() {
@@ -159,15 +157,6 @@ void SceneFrame::LoadButton() {
     loadInterAd(this, nullptr);
 }
 
-void SceneFrame::addBlackBand() {
-    Sprite* band = Sprite::create("black.png");
-    band->setName("blackBand");
-    band->setAnchorPoint({0, 0});
-    band->setScale(9.8f, 10.0f);
-    band->setPosition(0, 640);
-    addChild(band, kTopZ);
-}
-
 // ---------------------------------------------------------------- stage hooks
 
 void SceneFrame::onEnter() {
@@ -189,6 +178,7 @@ void SceneFrame::onEnterTransitionDidFinish() {
 bool SceneFrame::onTouchBegan(Touch* touch, Event*) {
     if (!isSceneTouchEnable()) return false;
     Vec2 p = convertToNodeSpace(touch->getLocation());
+    finger_ = touch->getId();
     for (const Eye& eye : eyes_) iMover(eye.reach, eye.pupil, eye.rest, p);
     if (!leaving_ && hit(homeButton, p)) homeTapped();
     if (!leaving_ && hit(nextButton, p)) nextTapped();
@@ -204,14 +194,18 @@ bool SceneFrame::onTouchBegan(Touch* touch, Event*) {
 
 void SceneFrame::onTouchMoved(Touch* touch, Event*) {
     Vec2 p = convertToNodeSpace(touch->getLocation());
+    finger_ = touch->getId();
     followFinger(p);
+    moveTools(finger_, p);
     touchMoved(p);
 }
 
 void SceneFrame::onTouchEnded(Touch* touch, Event*) {
     Vec2 p = convertToNodeSpace(touch->getLocation());
+    finger_ = touch->getId();
     if (tinyBurst) tinyBurst->stopSystem();
     for (const Eye& eye : eyes_) eye.pupil->setPosition(eye.rest);
+    letGoTools(finger_);
     touchEnded(p);
 }
 
@@ -220,6 +214,11 @@ void SceneFrame::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(tou
 void SceneFrame::followFinger(Vec2 p) {
     for (const Eye& eye : eyes_) iMover(eye.reach, eye.pupil, eye.rest, p);
     if (tinyBurst) tinyBurst->setPosition(p);
+}
+
+bool SceneFrame::touchBegan(Vec2 p) {
+    if (!pickUp(p)) tapArmedStep(p);
+    return true;
 }
 
 // ---------------------------------------------------------------- buttons
@@ -235,10 +234,10 @@ void SceneFrame::homeTapped() {
 void SceneFrame::nextTapped() {
     // Leaving for a scene that is not there would strand the player on a dead screen.
     const unsigned next = static_cast<unsigned>(values_.number + 1);
-    if (!isNumberedSceneBuilt(next)) return;
+    if (!LevelUp::isSceneNumberBuilt(next)) return;
     stopAllEffect();
     disableSceneTouch();
-    leaveTo(numberedSceneFactory(next));
+    leaveTo(LevelUp::sceneNumberFactory(next));
 }
 
 void SceneFrame::cameraTapped() {
@@ -246,67 +245,127 @@ void SceneFrame::cameraTapped() {
     forwardButtonTapped();
 }
 
-void SceneFrame::leaveTo(SceneFactory make) {
-    if (!make) return;
+void SceneFrame::leaveTo(SceneFactory make, double fade) {
+    if (!make || leaving_) return;
     leaving_ = true;
-    // Listeners go before the next scene is built, so that its own stay.
-    EventDispatcher::instance().removeAllEventListeners();
-    // A loading overlay still up goes with this scene; the next screen, built
-    // below, must not read "isOnLoading" as true and keep the banner hidden.
-    if (isOverlayShown()) engine::SettingsStore::instance().setBool("isOnLoading", false);
-    runWithInterScene(make());
+    leaveScreen(make, fade);
+}
+
+// ---------------------------------------------------------------- tap steps
+
+bool SceneFrame::tapArmedStep(Vec2 p) {
+    if (armed_ < 0 || armed_ >= static_cast<int>(steps_.size())) return false;
+    const TapStep& step = steps_[static_cast<size_t>(armed_)];
+    if (!(step.panel ? hitInside(step.panel, step.target, p) : hit(step.target, p))) return false;
+    disarm();
+    if (step.sound) playEffect(step.sound);
+    // A copy: the step may replace the table.
+    if (std::function<void()> run = step.run) run();
+    return true;
+}
+
+// ---------------------------------------------------------------- held tools and rubs
+
+HeldTool* SceneFrame::addTool(HeldToolRow row) { return &tools_.emplace_back(std::move(row)); }
+
+Rub* SceneFrame::addRub(RubRow row) { return &rubs_.emplace_back(static_cast<RubHost&>(*this), std::move(row)); }
+
+bool SceneFrame::pickUp(Vec2 p) {
+    for (HeldTool& tool : tools_) {
+        if (!tool.isReady() || tool.isHeld() || !hit(tool.node(), p)) continue;
+        const HeldToolRow& row = tool.row();
+        if (row.pickSound) playEffect(row.pickSound);
+        tool.grab(finger_);
+        if (row.onPick) row.onPick();
+        return true;
+    }
+    return false;
+}
+
+void SceneFrame::moveTools(int finger, Vec2 p) {
+    for (HeldTool& tool : tools_) {
+        if (tool.finger() != finger || !tool.node()) continue;
+        tool.node()->setPosition(inParentOf(tool.node(), p));
+        const HeldToolRow& row = tool.row();
+        if (row.dropTarget && overlaps(tool.node(), row.dropTarget)) {
+            tool.finish();
+            if (row.onLand) row.onLand();
+        }
+    }
+    for (Rub& rub : rubs_)
+        if (rub.isArmed() && rub.row().tool && rub.row().tool->finger() == finger) rub.step();
+}
+
+void SceneFrame::letGoTools(int finger) {
+    for (HeldTool& tool : tools_) {
+        if (tool.finger() != finger) continue;
+        tool.letGo();
+        const HeldToolRow& row = tool.row();
+        tool.goHome(row.backSeconds);
+        if (row.onRelease) row.onRelease();
+        if (!row.attention) continue;
+        HeldTool* again = &tool;
+        // clang-format off
+        runChainOn(tool.node(), {
+            // Picked up again meanwhile: its loop waits for the next release.
+            wait(row.attentionDelay), [again] { if (again->isReady() && !again->isHeld()) again->row().attention(); },
+        });
+        // clang-format on
+    }
+}
+
+// ---------------------------------------------------------------- pointing
+
+void SceneFrame::showHint() {
+    if (pointer_) pointer_->setVisible(true);
+}
+
+void SceneFrame::hideHint() {
+    if (pointer_) pointer_->setVisible(false);
+}
+
+void SceneFrame::moveHint(Vec2 p) {
+    if (pointer_) pointer_->setPosition(p);
 }
 
 // ---------------------------------------------------------------- script helpers
 
-Action* SceneFrame::runChain(std::initializer_list<chain::Step> steps) { return chain::run(this, steps); }
-
-Action* SceneFrame::runChainOn(Node* node, std::initializer_list<chain::Step> steps) { return chain::run(node, steps); }
-
-Action* SceneFrame::runForever(Node* node, std::initializer_list<chain::Step> steps) {
-    return chain::runForever(node, steps);
-}
-
-Node* SceneFrame::child(Node* parent, const std::string& path) {
-    if (!parent) return nullptr;  // its own absence is reported already
-    Node* n = parent->getChildByPath(path);
-    if (!n) reportMissing("node", parent->getName() + "/" + path);
-    return n;
-}
-
-Anim SceneFrame::attach(Node* node, const std::string& file) {
-    if (!node) return {};
-    Timeline* t = Timeline::create(file);
-    if (!t) return {};
-    node->runAction(t);
-    t->gotoFrameAndPause(0);
-    return Anim(t);
-}
-
 void SceneFrame::followEye(Node* pupil, float reach) {
-    if (pupil) eyes_.push_back({pupil, pupil->getPosition(), reach});
+    if (pupil && !isStandIn(pupil)) eyes_.push_back({pupil, pupil->getPosition(), reach});
 }
 
 void SceneFrame::explosion() {
     if (explosionFx) explosionFx->resetSystem();
 }
 
-void SceneFrame::showHint() {
-    if (hintHand) hintHand->setVisible(true);
+Vec2 SceneFrame::inParentOf(const Node* node, Vec2 p) const {
+    const Vec2 world = convertToWorldSpace(p);
+    const Node* parent = node->getParent();
+    return parent ? parent->convertToNodeSpace(world) : world;
 }
 
-void SceneFrame::hideHint() {
-    if (hintHand) hintHand->setVisible(false);
+Rect SceneFrame::worldBox(const Node* node) const {
+    if (!node || isStandIn(node)) return {};
+    const Node* parent = node->getParent();
+    const Rect box = node->getBoundingBox();
+    return parent ? parent->getNodeToWorldTransform().applyRect(box) : box;
 }
 
-bool SceneFrame::hit(const Node* node, Vec2 p) { return node && node->getBoundingBox().containsPoint(p); }
+bool SceneFrame::hit(const Node* node, Vec2 p) const {
+    if (!node || isStandIn(node)) return false;
+    return node->getBoundingBox().containsPoint(inParentOf(node, p));
+}
 
 bool SceneFrame::hitInside(Node* parent, Node* node, Vec2 p) {
-    return parent && node && getChildRect(parent, node).containsPoint(p);
+    if (!parent || !node || isStandIn(parent) || isStandIn(node)) return false;
+    return getChildRect(parent, node).containsPoint(p);
 }
 
-bool SceneFrame::overlaps(const Node* a, const Node* b) {
-    return a && b && a->getBoundingBox().intersectsRect(b->getBoundingBox());
+bool SceneFrame::overlaps(const Node* a, const Node* b) const {
+    const Rect ra = worldBox(a), rb = worldBox(b);
+    // A node of no size (a stand-in, or one scaled to nothing) touches nothing.
+    const auto empty = [](const Rect& r) { return r.size.width <= 0 || r.size.height <= 0; };
+    return !empty(ra) && !empty(rb) && ra.intersectsRect(rb);
 }
 
 void SceneFrame::tickStep() {

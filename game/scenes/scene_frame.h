@@ -1,28 +1,31 @@
 #pragma once
-// SceneFrame: the skeleton shared by the story intro and the ten mini-games.
+// SceneFrame: the skeleton shared by the story intro and the ten mini-games,
+// and the toolkit their scripts are written with.
 //
 // A scene gives only what is its own: a table of frame values (root file,
 // button places, book, hint hand, number) and its script: buildScene() for its
-// nodes and state, intro() for when it has entered, and touchBegan / touchMoved
-// / touchEnded for its own tests. The frame does everything else: the factories
-// and the order of construction, the button row, the progress book, the three
+// nodes, tools, rubs and tap steps, intro() for when it has entered, and, only
+// where its script does something the toolkit does not, touchBegan /
+// touchMoved / touchEnded. The frame does everything else: the factories and
+// the order of construction, the button row, the progress book, the three
 // particle effects, the hint hand, the photo frame, the black band, the exit
 // overlay, the touch preambles (lock, eye follow, home, next, camera, tiny
-// burst), the physics and acceleration stubs, and the tick and finish steps
-// that hand over to the level-complete popup.
+// burst), held tools and rubs, the armed tap step, the physics and acceleration
+// stubs, and the tick and finish steps that hand over to the level-complete popup.
 //
-// A scene, in outline (see date_asking.cpp for a whole one):
+// The toolkit (docs/CONVENTIONS.md shows a scene written with it):
+//  - tap steps: an ordered table of targets (setSteps) of which one is armed at
+//    a time (arm); a tap on the armed target disarms it and runs its step;
+//  - held tools (addTool): picked up by pickUp, moved by the frame, landing on a
+//    drop target or flying home when let go;
+//  - rubs (addRub): a held tool rubbed over layers until they have changed;
+//  - chains: rows of waits, steps and actions (runChain, wait, fadeOut, moveBy...).
+// By default a touch that begins picks up a ready tool, else taps the armed step.
 //
-//     const SceneFrameValues kFrame{.number = 2, .rootFile = "Spa.csb", .home = {60, 580}, ...};
-//     GamePlayScenceSpa::GamePlayScenceSpa() : SceneFrame(kFrame) {}
-//     void GamePlayScenceSpa::buildScene() { girl = attach(child(rootNode, "Girl"), "Girl1.csb"); ... }
-//     void GamePlayScenceSpa::intro() { playEffect("sounds/SpaStar.mp3"); runChain({wait(1.0), [this] { ... }}); }
-//     bool GamePlayScenceSpa::touchBegan(Vec2 p) { ...the Part's tests in its order...; return true; }
-//
-// and its last chain ends with `tickStep()` and, after the Part's delay, `finishStep()`.
 // Chains are kept one row a line, wait and step side by side, between
-// `// clang-format off` and `// clang-format on`, so that they read like the Part's tables.
-#include <initializer_list>
+// `// clang-format off` and `// clang-format on`, so that they read like the scene's tables.
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,9 +33,8 @@
 #include "engine/core/ref.h"
 #include "engine/scene/scene.h"
 #include "game/ads/load_ad.h"
-#include "game/scenes/anim.h"
-#include "game/scenes/chain.h"
-#include "game/scenes/scene_table.h"
+#include "game/scenes/held_tool.h"
+#include "game/scenes/rub.h"
 
 namespace engine {
 class Action;
@@ -80,7 +82,15 @@ struct SceneFrameValues {
     HintValues hint;
 };
 
-class SceneFrame : public loadAd {
+// One tap step of a scene's script table.
+struct TapStep {
+    engine::Node* target = nullptr;  // hit where its bounding box holds the finger
+    engine::Node* panel = nullptr;   // when set, hit by getChildRect(panel, target) instead
+    const char* sound = nullptr;     // played first, on a hit
+    std::function<void()> run;       // the step; it is no longer armed when this runs
+};
+
+class SceneFrame : public loadAd, protected RubHost {
 public:
     // A new engine scene with a physics world holding one T, or the empty scene if T's init fails.
     template <class T>
@@ -126,20 +136,25 @@ public:
     engine::Particles* getExplosion() const { return explosionFx; }
     // Whether a home, next or skip tap has started leaving (the scene reacts to nothing more).
     bool isLeaving() const { return leaving_; }
+    // The armed tap step (an index of the table), or kNoStep.
+    int armedStep() const { return armed_; }
+    static constexpr int kNoStep = -1;
 
 protected:
     explicit SceneFrame(const SceneFrameValues& values);
 
     // ---- the scene's own part ----
-    // Its named nodes, their timelines and its state; the root is loaded already.
+    // Its named nodes, their timelines, its tools, rubs and steps; the root is loaded already.
     virtual void buildScene() = 0;
     // Its intro, when the entry transition has finished.
     virtual void intro() {}
     // Its tests of an accepted touch, after the preamble (p in layer coordinates).
-    // Returning false leaves the touch unclaimed (no moves or end follow).
-    virtual bool touchBegan(engine::Vec2 p) { return true; }
+    // The default picks up a ready tool, else taps the armed step. Returning
+    // false leaves the touch unclaimed (no moves or end follow).
+    virtual bool touchBegan(engine::Vec2 p);
+    // After the frame has moved the tools this finger holds (and run their rubs).
     virtual void touchMoved(engine::Vec2 p) {}
-    // Also for a cancelled touch.
+    // After the frame has let go of the tools this finger held. Also for a cancelled touch.
     virtual void touchEnded(engine::Vec2 p) {}
     // The buttons. Defaults: home goes to the scene selection with "sounds/selection.mp3";
     // next goes silently to scene number + 1; camera stops effects and calls forwardButtonTapped.
@@ -149,39 +164,55 @@ protected:
     // Takes the photo (the camera scenes).
     virtual void forwardButtonTapped() {}
 
-    // ---- what the frame gives the scripts ----
-    static chain::Step wait(double seconds) { return chain::wait(seconds); }
-    // Runs the rows once on this layer (they end when the layer stops its actions or goes).
-    engine::Action* runChain(std::initializer_list<chain::Step> steps);
-    // Runs the rows once, or forever, on node.
-    engine::Action* runChainOn(engine::Node* node, std::initializer_list<chain::Step> steps);
-    engine::Action* runForever(engine::Node* node, std::initializer_list<chain::Step> steps);
+    // ---- tap steps ----
+    // The scene's ordered table of tap steps; an enum of the scene indexes it.
+    void setSteps(std::vector<TapStep> steps) { steps_ = std::move(steps); }
+    // Arms step (the one tap now awaited; any other is disarmed); kNoStep disarms.
+    void arm(int step) { armed_ = step; }
+    void disarm() { armed_ = kNoStep; }
+    bool isArmed(int step) const { return armed_ == step; }
+    // A tap on the armed step's target: disarms it, plays its sound, runs it; true if it did.
+    bool tapArmedStep(engine::Vec2 p);
+
+    // ---- held tools and rubs ----
+    // A tool of the scene's table (the frame keeps it for the scene's life).
+    HeldTool* addTool(HeldToolRow row);
+    // A rub of the scene's table, run by the frame while its tool is held and it is armed.
+    Rub* addRub(RubRow row);
+    // Picks up the first ready tool (in the order added) under p for the finger
+    // now touching; true if it did.
+    bool pickUp(engine::Vec2 p);
+
+    // ---- pointing ----
+    // The node the hint helpers move: the hint hand, or a pointer of the scene's own.
+    void usePointer(engine::Node* pointer) { pointer_ = pointer; }
+    void showHint();
+    void hideHint();
+    // Moves the pointer to p (its parent's space).
+    void moveHint(engine::Vec2 p);
+
+    // ---- more of what the frame gives the scripts ----
     // prefix followed by the decimal k ("item" + 3 is "item3").
     static std::string numbered(const std::string& prefix, int k) { return prefix + std::to_string(k); }
-    // A descendant by slash path; a missing one is reported (`missing` node) and gives null.
-    engine::Node* child(engine::Node* parent, const std::string& path);
-    // file's timeline run on node and paused at frame 0 (empty if node or file is missing).
-    Anim attach(engine::Node* node, const std::string& file);
     // A pupil that follows the finger with that reach; its rest place is its position now.
     void followEye(engine::Node* pupil, float reach = 3);
     // Restarts the explosion effect at its place.
     void explosion();
-    void showHint();
-    void hideHint();
-    // Hit tests: node's bounding box (parent space) contains p; the getChildRect of
-    // child inside parent contains p; the two nodes' bounding boxes overlap.
-    static bool hit(const engine::Node* node, engine::Vec2 p);
+    // Hit tests, with the finger and the boxes taken to one space (the scene's),
+    // whatever the nodes' parents: node's bounding box holds p; the
+    // getChildRect of child inside parent holds p; two nodes' boxes overlap.
+    // A stand-in for a missing node, or a node scaled to nothing, is never hit.
+    bool hit(const engine::Node* node, engine::Vec2 p) const;
     bool hitInside(engine::Node* parent, engine::Node* child, engine::Vec2 p);
-    static bool overlaps(const engine::Node* a, const engine::Node* b);
+    bool overlaps(const engine::Node* a, const engine::Node* b) const;
     // The tick step: the book's "TickAni" and the looping "sounds/tick-sound.mp3".
     // A scene's closing sound and explosion go before the call.
     void tickStep();
     // The finish step: effects stopped, home and next shrunk to nothing, and the
     // level-complete popup for this scene's number at z-order 20.
     void finishStep();
-    // Leaves for the scene make builds: every event listener is removed first (the
-    // new scene's own are made after), then a 0.5 s fade. A null factory does nothing.
-    void leaveTo(SceneFactory make);
+    // Leaves for the screen make builds (loadAd::leaveScreen), once; a null factory does nothing.
+    void leaveTo(SceneFactory make, double fade = kScreenFade);
 
     // Members every scene shares, in this order (non-owning: the scene graph owns the nodes).
     engine::PhysicsWorld* phyWorld = nullptr;
@@ -206,14 +237,30 @@ private:
         engine::Vec2 rest;
         float reach;
     };
+    // RubHost: what a rub asks of the scene.
+    bool overlapsBox(const engine::Node* a, const engine::Node* b) const override { return overlaps(a, b); }
+    void playRubSound(const char* file) override { playEffect(file); }
+    void stopRubSounds() override { stopAllEffect(); }
+
     void loadRoot();
     void loadBook();
     void addHintHand();
-    void addBlackBand();
     void registerListeners();
     void followFinger(engine::Vec2 p);
+    void moveTools(int finger, engine::Vec2 p);
+    void letGoTools(int finger);
+    // p (layer space) in the space of node's parent.
+    engine::Vec2 inParentOf(const engine::Node* node, engine::Vec2 p) const;
+    // node's bounding box in world space (empty for a stand-in).
+    engine::Rect worldBox(const engine::Node* node) const;
 
     SceneFrameValues values_;
     std::vector<Eye> eyes_;
+    std::vector<TapStep> steps_;
+    int armed_ = kNoStep;
+    std::deque<HeldTool> tools_;  // stable addresses
+    std::deque<Rub> rubs_;
+    engine::Node* pointer_ = nullptr;  // the hint hand unless the scene has its own
+    int finger_ = -1;                  // the touch being handled
     bool leaving_ = false;
 };

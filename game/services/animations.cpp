@@ -10,6 +10,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/stage.h"
 #include "engine/storage/settings_store.h"
+#include "engine/timeline/timeline.h"
 
 using namespace engine;
 
@@ -17,6 +18,7 @@ namespace {
 constexpr float kScreenWidth = 960;
 constexpr float kScreenHeight = 640;
 constexpr double kSceneFade = 0.5;
+constexpr int kBlackBandZ = 20;
 }  // namespace
 
 Animations::Animations() { enableSceneTouch(); }
@@ -122,3 +124,64 @@ void Animations::changeScene(Scene* scene) { Stage::instance().replaceScene(scen
 void Animations::runScene(Scene* scene) { changeScene(scene); }
 
 void Animations::runWithInterScene(Scene* scene) { changeScene(scene); }
+
+// ---------------------------------------------------------------- script helpers
+
+Sprite* Animations::standIn() {
+    Sprite* s = Sprite::create();
+    s->setVisible(false);
+    standIns_.emplace_back(s);
+    return s;
+}
+
+bool Animations::isStandIn(const Node* node) const {
+    for (const auto& s : standIns_)
+        if (s.get() == node) return true;
+    return false;
+}
+
+Node* Animations::child(Node* parent, const std::string& path) {
+    // A stand-in parent was reported already; its children are not there either.
+    if (!parent || isStandIn(parent)) return standIn();
+    if (Node* n = parent->getChildByPath(path)) return n;
+    reportMissing("node", parent->getName() + "/" + path);
+    return standIn();
+}
+
+Sprite* Animations::childSprite(Node* parent, const std::string& path) {
+    Node* n = child(parent, path);
+    if (auto* sprite = dynamic_cast<Sprite*>(n)) return sprite;
+    reportMissing("sprite", parent->getName() + "/" + path);
+    return standIn();
+}
+
+Anim Animations::attach(Node* node, const std::string& file) {
+    if (!node || isStandIn(node)) return {};
+    Timeline* t = Timeline::create(file);
+    if (!t) return {};
+    node->runAction(t);
+    t->gotoFrameAndPause(0);
+    return Anim(t);
+}
+
+Action* Animations::runChain(std::initializer_list<chain::Step> steps) { return chain::run(this, steps); }
+
+Action* Animations::runChainOn(Node* node, std::initializer_list<chain::Step> steps) { return chain::run(node, steps); }
+
+Action* Animations::runForever(Node* node, std::initializer_list<chain::Step> steps) {
+    return chain::runForever(node, steps);
+}
+
+void Animations::addBlackBand() {
+    Sprite* band = Sprite::create("black.png");
+    band->setName("blackBand");
+    band->setAnchorPoint({0, 0});
+    band->setScale(9.8f, 10.0f);
+    band->setPosition(0, 640);
+    addChild(band, kBlackBandZ);
+}
+
+void Animations::ignoreTilt() {
+    EventDispatcher::instance().addEventListenerWithSceneGraphPriority(
+        EventListenerAcceleration::create([](Acceleration*, Event*) {}), this);
+}

@@ -1,14 +1,25 @@
 #pragma once
 // Animations: the toolbox every screen inherits: canned looping motions, eye
 // tracking, frame animation from numbered files, a child-rectangle helper, the
-// global touch lock, and the one way the game changes scenes.
+// global touch lock, the one way the game changes scenes, and the small helpers
+// every screen's script is written with (named nodes, timelines, chains, the
+// touch listener, the black band).
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "engine/core/ref.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/events.h"
 #include "game/ads/load_banner.h"
+#include "game/services/anim.h"
+#include "game/services/chain.h"
+#include "game/services/scene_factory.h"
 
 namespace engine {
+class Action;
 class Sprite;
-}
+}  // namespace engine
 
 class Animations : public loadBanner {
 public:
@@ -50,4 +61,47 @@ public:
     static void changeScene(engine::Scene* scene);
     // The same 0.5 s fade; no interstitial is inserted here.
     void runWithInterScene(engine::Scene* scene);
+
+    // ---- what every screen's script is written with ----
+    // A descendant of parent by a slash path of names ("Main/faceBone/lenBone/len").
+    // One that is not there is a packaging fault: it is reported once (`missing`
+    // node) and a stand-in takes its place, an invisible sprite of no size outside
+    // the scene, so that every call on it is harmless and no hit test finds it.
+    // Never null.
+    engine::Node* child(engine::Node* parent, const std::string& path);
+    // The same for a sprite; a child that is there but is not a sprite is reported too.
+    engine::Sprite* childSprite(engine::Node* parent, const std::string& path);
+    // Whether node is a stand-in for a node that is not there.
+    bool isStandIn(const engine::Node* node) const;
+    // file's timeline run on node and paused at frame 0 (empty, and harmless, if
+    // the node or the file is missing).
+    Anim attach(engine::Node* node, const std::string& file);
+    // A wait row of a chain: wait(1.0).
+    static chain::Step wait(double seconds) { return chain::wait(seconds); }
+    // Runs the rows once on this screen's layer (they end when it stops its actions or goes).
+    engine::Action* runChain(std::initializer_list<chain::Step> steps);
+    // Runs the rows once, or forever, on node.
+    engine::Action* runChainOn(engine::Node* node, std::initializer_list<chain::Step> steps);
+    engine::Action* runForever(engine::Node* node, std::initializer_list<chain::Step> steps);
+    // The black band "black.png" above the 640-point design height (z-order 20),
+    // seen when the layer is squeezed for a banner.
+    void addBlackBand();
+    // Takes the accelerometer's events and does nothing with them (the game ignores tilting).
+    void ignoreTilt();
+    // Touches one by one, swallowed, to screen's onTouchBegan / Moved / Ended /
+    // Cancelled, with this layer's scene-graph priority.
+    template <class Screen>
+    void listenToTouches(Screen* screen) {
+        auto* listener = engine::EventListenerTouchOneByOne::create();
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [screen](engine::Touch* t, engine::Event* e) { return screen->onTouchBegan(t, e); };
+        listener->onTouchMoved = [screen](engine::Touch* t, engine::Event* e) { screen->onTouchMoved(t, e); };
+        listener->onTouchEnded = [screen](engine::Touch* t, engine::Event* e) { screen->onTouchEnded(t, e); };
+        listener->onTouchCancelled = [screen](engine::Touch* t, engine::Event* e) { screen->onTouchCancelled(t, e); };
+        engine::EventDispatcher::instance().addEventListenerWithSceneGraphPriority(listener, this);
+    }
+
+private:
+    engine::Sprite* standIn();
+    std::vector<engine::RefPtr<engine::Node>> standIns_;  // kept alive outside the scene
 };

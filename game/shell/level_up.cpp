@@ -13,8 +13,8 @@
 #include "engine/stage.h"
 #include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
-#include "game/scenes/scene_table.h"
 #include "game/shell/scene_selection.h"
+#include "game/shell/scene_table.h"
 
 using namespace engine;
 
@@ -41,60 +41,54 @@ bool LevelUp::init(Menu* menu, Layer* layer, int number) {
     EventDispatcher::instance().addEventListenerWithSceneGraphPriority(touchListener, this);
 
     touchReady = false;
-    popupRoot = SceneFile::load(kPopupFile);
     if (menu) {
         menu->setEnabled(false);
         menu->setVisible(false);
     }
+    popupRoot = SceneFile::load(kPopupFile);
     if (!popupRoot) return true;  // reported as missing; the popup stays empty and inert
     popupRoot->setPosition(480, 320);
     popupRoot->setAnchorPoint({0.5f, 0.5f});
     addChild(popupRoot, kPopupZ);
     popupRoot->setGlobalZOrder(kPopupGlobalZ);
-    popupTimeline = Timeline::create(kPopupFile);
-    if (popupTimeline) popupRoot->runAction(popupTimeline);
-
-    bgNode = popupRoot->getChildByName("bg");
-    if (!bgNode) {
-        reportMissing("node", std::string(kPopupFile) + ":bg");
-        return true;
+    // Played from its first frame by showLevel, not parked at frame 0 like a scene's.
+    if (Timeline* timeline = Timeline::create(kPopupFile)) {
+        popupRoot->runAction(timeline);
+        popup = Anim(timeline);
     }
-    homeButton = bgNode->getChildByName("home");
-    nextButton = bgNode->getChildByName("next");
-    refreshButton = bgNode->getChildByName("refresh");
+
+    bgNode = child(popupRoot, "bg");
+    homeButton = child(bgNode, "home");
+    nextButton = child(bgNode, "next");
+    refreshButton = child(bgNode, "refresh");
     // No scene follows the last: a button of zero size cannot be hit.
-    if (number == static_cast<int>(kLastScene) && nextButton) nextButton->setScale(0);
-    if (auto* levelNo = dynamic_cast<Sprite*>(bgNode->getChildByName("levelNo")))
-        changeTexture(levelNo, "levelupNumebrs/" + std::to_string(number) + ".png");
-    starBurst1 = dynamic_cast<Particles*>(bgNode->getChildByName("particleStar1"));
-    starBurst2 = dynamic_cast<Particles*>(bgNode->getChildByName("particleStar2"));
-    starBurst3 = dynamic_cast<Particles*>(bgNode->getChildByName("particleStar3"));
+    if (number == static_cast<int>(kLastScene)) nextButton->setScale(0);
+    changeTexture(childSprite(bgNode, "levelNo"), "levelupNumebrs/" + std::to_string(number) + ".png");
+    starBurst1 = dynamic_cast<Particles*>(child(bgNode, "particleStar1"));
+    starBurst2 = dynamic_cast<Particles*>(child(bgNode, "particleStar2"));
+    starBurst3 = dynamic_cast<Particles*>(child(bgNode, "particleStar3"));
     for (Particles* p : {starBurst1, starBurst2, starBurst3})
         if (p) p->stopSystem();
     return true;
 }
 
 void LevelUp::showLevel() {
-    runAction(Sequence::create({CallFunc::create([this] {
-                                    playEffect("congradulation.mp3");
-                                    if (popupTimeline) popupTimeline->play("enter", false);
-                                }),
-                                DelayTime::create(0), CallFunc::create([this] {
-                                    touchReady = true;
-                                    // Chance, not merit: one or two stars with equal probability.
-                                    int k = static_cast<int>(lrand48() % 2) + 1;
-                                    starCount = k;
-                                    if (popupTimeline) popupTimeline->play("star" + std::to_string(k), false);
-                                    runAction(Sequence::create({DelayTime::create(0), CallFunc::create([this] {
-                                                                    if (starBurst1) starBurst1->resetSystem();
-                                                                    playEffect("category_0.mp3");
-                                                                }),
-                                                                DelayTime::create(0), CallFunc::create([this, k] {
-                                                                    if (k != 2) return;
-                                                                    if (starBurst2) starBurst2->resetSystem();
-                                                                    playEffect("category_1.mp3");
-                                                                })}));
-                                })}));
+    // Chance, not merit: one or two stars with equal probability. Each zero wait
+    // puts what follows on the next frame.
+    // clang-format off
+    runChain({
+        [this] { playEffect("congradulation.mp3"); popup.play("enter"); },
+        wait(0), [this] { touchReady = true; starCount = static_cast<int>(lrand48() % 2) + 1;
+                          popup.play("star" + std::to_string(starCount)); },
+        wait(0), [this] { burst(starBurst1, "category_0.mp3"); },
+        wait(0), [this] { if (starCount == 2) burst(starBurst2, "category_1.mp3"); },
+    });
+    // clang-format on
+}
+
+void LevelUp::burst(Particles* stars, const char* sound) {
+    if (stars) stars->resetSystem();
+    playEffect(sound);
 }
 
 bool LevelUp::onTouchBegan(Touch* touch, Event*) {
@@ -102,9 +96,8 @@ bool LevelUp::onTouchBegan(Touch* touch, Event*) {
     Vec2 p = bgNode->convertToNodeSpace(touch->getLocation());
     auto inside = [&p](Node* button) { return button && button->getBoundingBox().containsPoint(p); };
     if (inside(homeButton)) {
-        EventDispatcher::instance().removeAllEventListeners();
         playEffect("selection.mp3");
-        runScene(GamePlaySceneSelection::createScene());
+        leaveScreen(&GamePlaySceneSelection::createScene);
     } else if (inside(refreshButton)) {
         goToScene(static_cast<unsigned>(sceneNumber));
     } else if (inside(nextButton)) {
@@ -116,15 +109,16 @@ bool LevelUp::onTouchBegan(Touch* touch, Event*) {
 void LevelUp::goToScene(unsigned number) {
     // A scene not built into this program keeps the popup working rather than
     // removing every listener and leaving a screen that answers nothing.
-    if (!isNumberedSceneBuilt(number)) return;
-    EventDispatcher::instance().removeAllEventListeners();
+    if (!isSceneNumberBuilt(number)) return;
     playEffect("selection.mp3");
     runSceneNumber(number);
 }
 
 void LevelUp::runSceneNumber(unsigned number) {
-    if (number < 1 || number > kLastScene) return;
-    // The scene table logs a scene that is not built into this program.
-    Scene* scene = createNumberedScene(number);
-    if (scene) changeScene(scene);
+    if (number < 1 || number > kLastScene || !isNumberedSceneBuilt(number)) return;
+    leaveScreen(numberedSceneFactory(number));
 }
+
+bool LevelUp::isSceneNumberBuilt(unsigned number) { return isNumberedSceneBuilt(number); }
+
+SceneFactory LevelUp::sceneNumberFactory(unsigned number) { return numberedSceneFactory(number); }

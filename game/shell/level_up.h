@@ -23,8 +23,13 @@ public:
     bool init(engine::Menu* menu, engine::Layer* layer, int number);
     // Starts the show: the cheer, the stars, and then the buttons answer.
     void showLevel();
-    // Builds scene `number` (1..10) and changes to it; any other number does nothing.
+    // Builds scene `number` (1..10) and changes to it; any other number, or a
+    // scene not built into this program (logged), does nothing.
     static void runSceneNumber(unsigned number);
+    // The numbered scene dispatch as the scenes see it: whether scene `number` is
+    // built into this program (logs when it is not), and its factory (null if not).
+    static bool isSceneNumberBuilt(unsigned number);
+    static SceneFactory sceneNumberFactory(unsigned number);
 
     // Touch began: home, refresh, next, tested in that order. Never claims the touch.
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
@@ -38,11 +43,13 @@ public:
 private:
     // Refresh and next: leaves for scene number (logs and stays if it is not built).
     void goToScene(unsigned number);
+    // A star burst with its sound.
+    void burst(engine::Particles* stars, const char* sound);
 
     int sceneNumber = 0;
     engine::EventListenerTouchOneByOne* touchListener = nullptr;  // owned by the dispatcher
     engine::Node* popupRoot = nullptr;
-    engine::Timeline* popupTimeline = nullptr;  // kept alive by popupRoot
+    Anim popup;  // the popup file's timeline, kept alive by popupRoot
     engine::Node* bgNode = nullptr;
     engine::Node* homeButton = nullptr;
     engine::Node* nextButton = nullptr;

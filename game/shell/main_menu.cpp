@@ -16,7 +16,7 @@
 #include "engine/timeline/timeline.h"
 #include "game/ads/main_ad.h"
 #include "game/ads/ndk_helper.h"
-#include "game/scenes/scene_table.h"
+#include "game/shell/scene_table.h"
 #include "game/shell/scene_selection.h"
 
 using namespace engine;

@@ -14,7 +14,7 @@
 #include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
 #include "game/ads/exit_menu.h"
-#include "game/scenes/scene_table.h"
+#include "game/shell/scene_table.h"
 #include "game/shell/level_up.h"
 #include "game/shell/main_menu.h"
 

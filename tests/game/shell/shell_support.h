@@ -6,7 +6,7 @@
 
 #include "engine/scene/scene.h"
 #include "engine/stage.h"
-#include "game/scenes/scene_table.h"
+#include "game/shell/scene_table.h"
 #include "support/game_harness.h"
 #include "support/screens.h"
 

@@ -4,17 +4,23 @@
 //
 //     chain::run(layer, {
 //         wait(1.0), [this] { explosion(); root.play("boyPop"); },
-//         wait(1.5), [this] { pop2.play("DoorOpen"); },
+//         wait(1.5), [this] { pop2.play("DoorOpen"); }, moveBy(dryer, 2.0, {-800, 0}),
+//         wait(1.0), scaleTo(legs, 1.0, 0, engine::ease::backIn),
 //     });
 //
 // The rows become one engine Sequence of delays and callbacks on the node, so a
 // long chain does not drift, every step due in one frame runs in that frame, a
 // zero wait puts what follows on the next frame, and the chain ends with the node.
+// An action row (fadeOut, moveBy, scaleTo, ...) starts that timed action on its
+// own node and goes straight on: the chain does not wait for it. A row on a null
+// node does nothing.
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "engine/core/geometry.h"
 
 namespace engine {
 class Action;
@@ -44,6 +50,20 @@ private:
 
 // A wait row: wait(1.0).
 inline Step wait(double seconds) { return Step::pause(seconds); }
+
+// An ease curve (engine::ease::backIn, ...); null is linear.
+using Ease = double (*)(double);
+
+// Action rows: each starts one timed action on node (seconds of game time).
+Step fadeIn(engine::Node* node, double seconds);
+Step fadeOut(engine::Node* node, double seconds);
+Step fadeTo(engine::Node* node, double seconds, int opacity);
+Step moveTo(engine::Node* node, double seconds, engine::Vec2 to, Ease ease = nullptr);
+Step moveBy(engine::Node* node, double seconds, engine::Vec2 by, Ease ease = nullptr);
+Step scaleTo(engine::Node* node, double seconds, float scale, Ease ease = nullptr);
+// Instant rows.
+Step show(engine::Node* node);
+Step hide(engine::Node* node);
 
 // The rows as one action (autoreleased), to run once.
 engine::Action* sequence(const std::vector<Step>& steps);

@@ -1,6 +1,6 @@
 // Chains of waits and steps: when each step runs, a zero wait, steps without a
 // wait between them, repeating without drift, and ending with their node.
-#include "game/scenes/chain.h"
+#include "game/services/chain.h"
 
 #include <gtest/gtest.h>
 

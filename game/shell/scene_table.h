@@ -1,11 +1,7 @@
 #pragma once
-// The numbered scenes (1 asking for the date ... 10 the park) and the story.
-namespace engine {
-class Scene;
-}
-
-// A scene's factory: a new engine scene holding one layer of that scene's class.
-using SceneFactory = engine::Scene* (*)();
+// The numbered scenes (1 asking for the date ... 10 the park) and the story:
+// the one place that names every scene class, above the scenes themselves.
+#include "game/services/scene_factory.h"
 
 // The factory of scene `number`, or null for a number outside 1..10 or a scene
 // not built into this program.

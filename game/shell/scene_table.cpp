@@ -1,4 +1,4 @@
-#include "game/scenes/scene_table.h"
+#include "game/shell/scene_table.h"
 
 #include "engine/core/log.h"
 #include "game/scenes/date_asking.h"

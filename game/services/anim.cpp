@@ -1,4 +1,4 @@
-#include "game/scenes/anim.h"
+#include "game/services/anim.h"
 
 #include "engine/timeline/timeline.h"
 

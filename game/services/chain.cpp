@@ -1,0 +1,88 @@
+#include "game/services/chain.h"
+
+#include "engine/action/action.h"
+#include "engine/action/basic_actions.h"
+#include "engine/action/ease.h"
+#include "engine/scene/node.h"
+
+namespace chain {
+
+namespace {
+// A row that runs the action made by make on node, eased when asked.
+template <class Make>
+Step start(engine::Node* node, Ease ease, Make make) {
+    return [node, ease, make] {
+        if (!node) return;
+        engine::Action* action = make();
+        node->runAction(ease ? engine::EaseAction::create(action, ease) : action);
+    };
+}
+
+uint8_t clampedOpacity(int opacity) { return static_cast<uint8_t>(opacity < 0 ? 0 : opacity > 255 ? 255 : opacity); }
+}  // namespace
+
+Step fadeIn(engine::Node* node, double seconds) {
+    return start(node, nullptr, [seconds] { return engine::FadeIn::create(seconds); });
+}
+Step fadeOut(engine::Node* node, double seconds) {
+    return start(node, nullptr, [seconds] { return engine::FadeOut::create(seconds); });
+}
+Step fadeTo(engine::Node* node, double seconds, int opacity) {
+    return start(node, nullptr,
+                 [seconds, to = clampedOpacity(opacity)] { return engine::FadeTo::create(seconds, to); });
+}
+Step moveTo(engine::Node* node, double seconds, engine::Vec2 to, Ease ease) {
+    return start(node, ease, [seconds, to] { return engine::MoveTo::create(seconds, to); });
+}
+Step moveBy(engine::Node* node, double seconds, engine::Vec2 by, Ease ease) {
+    return start(node, ease, [seconds, by] { return engine::MoveBy::create(seconds, by); });
+}
+Step scaleTo(engine::Node* node, double seconds, float scale, Ease ease) {
+    return start(node, ease, [seconds, scale] { return engine::ScaleTo::create(seconds, scale); });
+}
+Step show(engine::Node* node) {
+    return [node] {
+        if (node) node->setVisible(true);
+    };
+}
+Step hide(engine::Node* node) {
+    return [node] {
+        if (node) node->setVisible(false);
+    };
+}
+
+Step Step::pause(double seconds) {
+    Step s;
+    s.seconds_ = seconds < 0 ? 0 : seconds;
+    return s;
+}
+
+engine::Action* sequence(const std::vector<Step>& steps) {
+    std::vector<engine::Action*> actions;
+    actions.reserve(steps.size());
+    for (const Step& s : steps) {
+        if (s.isWait())
+            actions.push_back(engine::DelayTime::create(s.seconds()));
+        else
+            actions.push_back(engine::CallFunc::create(s.function()));
+    }
+    return engine::Sequence::create(actions);
+}
+
+engine::Action* forever(const std::vector<Step>& steps) { return engine::RepeatForever::create(sequence(steps)); }
+
+engine::Action* run(engine::Node* node, std::initializer_list<Step> steps) {
+    return run(node, std::vector<Step>(steps));
+}
+
+engine::Action* run(engine::Node* node, const std::vector<Step>& steps) {
+    if (!node) return nullptr;
+    return node->runAction(sequence(steps));
+}
+
+engine::Action* runForever(engine::Node* node, std::initializer_list<Step> steps) {
+    if (!node) return nullptr;
+    return node->runAction(forever(std::vector<Step>(steps)));
+}
+
+}  // namespace chain
