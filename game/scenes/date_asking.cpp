@@ -69,12 +69,35 @@ void GamePlayScenceDateAsking::buildScene() {
     boy = attach(boyNode, "Boy.csb");
     pop1 = attach(child(rootNode, "Pop1"), "DatePopup1.csb");
     pop2 = attach(child(rootNode, "Pop2"), "DatePopup2.csb");
-    for (int k = 1; k <= kItems; ++k) item[k] = child(rootNode, numbered("item", k));
+    for (int k = 1; k <= kItems; ++k) {
+        item[k] = addTool({
+            .node = child(rootNode, numbered("item", k)),
+            .home = kItemStart[k],
+            .backSeconds = kFlyBack,
+            .pickSound = "sounds/selection.mp3",
+            .onPick =
+                [this, k] {
+                    root.pauseAt(pauseFrame(k));
+                    showHint();
+                },
+            .onRelease = [this] { hideHint(); },
+            .attention = [this, k] { root.loop(numbered("itemAni", k)); },
+            .attentionDelay = kLoopAgain,
+            .dropTarget = bagNode,
+            .onLand = [this, k] { land(k); },
+        });
+    }
     tabNode = child(rootNode, "Tab");
     tab = attach(tabNode, "DateAskingTab.csb");
     tabFace = child(tabNode, "tab");
-    for (int k = 1; k <= kPictures; ++k) picture[k] = child(tabFace, numbered("pic", k));
-    for (int k = 1; k <= kLines; ++k) line[k] = child(tabFace, numbered("tabText", k));
+    std::vector<TapStep> steps;
+    for (int k = 1; k <= kPictures; ++k)
+        steps.push_back(
+            {child(tabFace, numbered("pic", k)), tabFace, "sounds/tab-next-button.mp3", [this, k] { picture(k); }});
+    for (int k = 1; k <= kLines; ++k)
+        steps.push_back(
+            {child(tabFace, numbered("tabText", k)), tabFace, "sounds/click-on-button.mp3", [this, k] { line(k); }});
+    setSteps(std::move(steps));
 }
 
 void GamePlayScenceDateAsking::intro() {
@@ -82,7 +105,7 @@ void GamePlayScenceDateAsking::intro() {
     // clang-format off
     runChain({
         wait(1.0), [this] { root.play("GirlComing"); },
-        wait(1.0), [this] { root.loop("itemAni1"); itemReady[1] = true; },
+        wait(1.0), [this] { root.loop("itemAni1"); item[1]->setReady(true); },
     });
     runForever(girlNode, {
         wait(1.0), [this] { girl.play("BreatAni"); },
@@ -92,59 +115,11 @@ void GamePlayScenceDateAsking::intro() {
     // clang-format on
 }
 
-// ---------------------------------------------------------------- touches
-
-bool GamePlayScenceDateAsking::touchBegan(Vec2 p) {
-    if (pickItem(p)) return true;
-    if (tapPicture(p)) return true;
-    tapLine(p);
-    return true;
-}
-
-void GamePlayScenceDateAsking::touchMoved(Vec2 p) {
-    for (int k = 1; k <= kItems; ++k) {
-        if (!itemHeld[k] || !item[k]) continue;
-        item[k]->setPosition(p);
-        if (overlaps(item[k], bagNode)) land(k);
-    }
-}
-
-void GamePlayScenceDateAsking::touchEnded(Vec2) {
-    for (int k = 1; k <= kItems; ++k) {
-        if (!itemHeld[k] || !item[k]) continue;
-        itemHeld[k] = false;
-        hideHint();
-        item[k]->runAction(engine::MoveTo::create(kFlyBack, kItemStart[k]));
-        // clang-format off
-        runChain({
-            // Not if it has been picked up again meanwhile: its loop waits for the next release.
-            wait(kLoopAgain), [this, k] { if (itemReady[k] && !itemHeld[k]) root.loop(numbered("itemAni", k)); },
-        });
-        // clang-format on
-    }
-}
-
 // ---------------------------------------------------------------- packing the bag
-
-bool GamePlayScenceDateAsking::pickItem(Vec2 p) {
-    for (int k = 1; k <= kItems; ++k) {
-        if (!itemReady[k] || !hit(item[k], p)) continue;
-        playEffect("sounds/selection.mp3");
-        root.pauseAt(pauseFrame(k));
-        // A fly-back still running would pull the item away from the finger.
-        item[k]->stopAllActions();
-        itemHeld[k] = true;
-        showHint();
-        return true;
-    }
-    return false;
-}
 
 void GamePlayScenceDateAsking::land(int k) {
     hideHint();
-    item[k]->setVisible(false);
-    itemReady[k] = false;
-    itemHeld[k] = false;
+    item[k]->node()->setVisible(false);
     bag.play(numbered("Drop", k));
     playEffect("sounds/itemdropinbag.mp3");
     if (k == kItems) {
@@ -156,7 +131,7 @@ void GamePlayScenceDateAsking::land(int k) {
         wait(1.0), [this, k] {
             playEffect(numbered("sounds/Datedone", (k - 1) % 4 + 1) + ".mp3");
             root.loop(numbered("itemAni", k + 1));
-            itemReady[k + 1] = true;
+            item[k + 1]->setReady(true);
         },
     });
     // clang-format on
@@ -184,62 +159,48 @@ void GamePlayScenceDateAsking::cutScene() {
         wait(4.0), [this] { pop1.pauseAt(290); pop1.play("DoorClose1"); },
         wait(1.0), [this] { explosion(); root.play("GirlPopupOut"); },
         wait(1.0), [this] { root.play("TabComing"); },
-        wait(1.0), [this] { hintHand->setPosition(458, 385); showHint(); pictureReady[1] = true; },
+        wait(1.0), [this] { moveHint({458, 385}); showHint(); arm(kPictureStep); },
     });
     // clang-format on
 }
 
 // ---------------------------------------------------------------- the tablet
 
-bool GamePlayScenceDateAsking::tapPicture(Vec2 p) {
-    for (int k = 1; k <= kPictures; ++k) {
-        if (!pictureReady[k] || !hitInside(tabFace, picture[k], p)) continue;
-        playEffect("sounds/tab-next-button.mp3");
-        hideHint();
-        tab.play(numbered("movepic", k));
-        pictureReady[k] = false;
-        // clang-format off
-        if (k < kPictures) {
-            runChain({
-                wait(1.0), [this, k] { showHint(); pictureReady[k + 1] = true; },
-            });
-        } else {
-            runChain({
-                wait(1.0), [this] { explosion(); hintHand->setPosition(295, 376); },
-                wait(1.0), [this] { tab.play("movepic4"); },
-                wait(1.0), [this] { showHint(); lineReady[1] = true; },
-            });
-        }
-        // clang-format on
-        return true;
+void GamePlayScenceDateAsking::picture(int k) {
+    hideHint();
+    tab.play(numbered("movepic", k));
+    // clang-format off
+    if (k < kPictures) {
+        runChain({
+            wait(1.0), [this, k] { showHint(); arm(kPictureStep + k); },
+        });
+        return;
     }
-    return false;
+    runChain({
+        wait(1.0), [this] { explosion(); moveHint({295, 376}); },
+        wait(1.0), [this] { tab.play("movepic4"); },
+        wait(1.0), [this] { showHint(); arm(kLineStep); },
+    });
+    // clang-format on
 }
 
-bool GamePlayScenceDateAsking::tapLine(Vec2 p) {
-    for (int k = 1; k <= kLines; ++k) {
-        if (!lineReady[k] || !hitInside(tabFace, line[k], p)) continue;
-        playEffect("sounds/click-on-button.mp3");
-        lineReady[k] = false;
-        hideHint();
-        if (k == kLines) {
-            ending();
-            return true;
-        }
-        const LineStep& row = kLine[k];
-        hintHand->stopAllActions();
-        hintHand->setPosition(row.hand);
-        shakeNode(hintHand, row.move.x, row.move.y, row.seconds);
-        if (k == 1) playEffect("sounds/itemdropinbag.mp3");
-        tab.play(row.writing);
-        // clang-format off
-        runChain({
-            wait(1.0), [this, k] { showHint(); lineReady[k + 1] = true; },
-        });
-        // clang-format on
-        return true;
+void GamePlayScenceDateAsking::line(int k) {
+    hideHint();
+    if (k == kLines) {
+        ending();
+        return;
     }
-    return false;
+    const LineStep& row = kLine[k];
+    hintHand->stopAllActions();
+    moveHint(row.hand);
+    shakeNode(hintHand, row.move.x, row.move.y, row.seconds);
+    if (k == 1) playEffect("sounds/itemdropinbag.mp3");
+    tab.play(row.writing);
+    // clang-format off
+    runChain({
+        wait(1.0), [this, k] { showHint(); arm(kLineStep + k); },
+    });
+    // clang-format on
 }
 
 void GamePlayScenceDateAsking::ending() {

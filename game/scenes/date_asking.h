@@ -21,16 +21,15 @@ public:
 protected:
     void buildScene() override;
     void intro() override;
-    bool touchBegan(engine::Vec2 p) override;
-    void touchMoved(engine::Vec2 p) override;
-    void touchEnded(engine::Vec2 p) override;
 
 private:
-    bool pickItem(engine::Vec2 p);
-    bool tapPicture(engine::Vec2 p);
-    bool tapLine(engine::Vec2 p);
+    // The tap steps, in the order of the table: the pictures, then the message lines.
+    static constexpr int kPictureStep = 0;       // + k - 1 for picture k
+    static constexpr int kLineStep = kPictures;  // + k - 1 for line k
     void land(int k);
     void cutScene();
+    void picture(int k);
+    void line(int k);
     void ending();
 
     engine::Node* bagNode = nullptr;
@@ -39,13 +38,5 @@ private:
     engine::Node* tabNode = nullptr;
     engine::Node* tabFace = nullptr;  // "Tab" / "tab": parent of the pictures and lines
     Anim bag, girl, boy, pop1, pop2, tab;
-    engine::Node* item[kItems + 1] = {};        // 1..9
-    engine::Node* picture[kPictures + 1] = {};  // 1..3
-    engine::Node* line[kLines + 1] = {};        // 1..7
-
-    // Step flags, 1-based as the script counts them.
-    bool itemReady[kItems + 1] = {};
-    bool itemHeld[kItems + 1] = {};
-    bool pictureReady[kPictures + 1] = {};
-    bool lineReady[kLines + 1] = {};
+    HeldTool* item[kItems + 1] = {};  // 1..9, packed into the bag
 };

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/action/ease.h"
 #include "engine/stage.h"
 #include "support/engine_fixture.h"
 
@@ -62,6 +63,31 @@ TEST_F(ChainTest, AForeverChainKeepsItsPeriodOverManyCycles) {
         if (e.name == "breath") breaths.push_back(e.frame - start);
     ASSERT_EQ(breaths.size(), 11u);
     for (size_t k = 0; k < breaths.size(); ++k) EXPECT_EQ(breaths[k], 15 + static_cast<long long>(k) * 474) << k;
+}
+
+TEST_F(ChainTest, ActionRowsStartOnTheirNodeAndTheChainGoesStraightOn) {
+    Node* other = Node::create();
+    node->getParent()->addChild(other);
+    other->setPosition(100, 100);
+    long long start = Stage::instance().getFrame();
+    // clang-format off
+    chain::run(node, {
+        wait(1.0), chain::moveBy(other, 2.0, {-800, 0}), mark("moved"),
+        wait(0.5), chain::fadeTo(other, 1.0, 100), chain::scaleTo(other, 1.0, 0, engine::ease::backIn),
+        wait(1.0), chain::hide(other),
+        wait(0.5), chain::show(other), chain::fadeOut(nullptr, 1.0),  // a missing node: nothing
+    });
+    // clang-format on
+    frames(30 + 15);
+    EXPECT_EQ(log, (std::vector<Entry>{{"moved", start + 30}})) << "the chain did not wait for the move";
+    EXPECT_NEAR(other->getPositionX(), 100 - 800 * 0.25f, 0.01f) << "half a second into the 2 s move";
+    frames(30);
+    EXPECT_EQ(other->getOpacity(), 100);
+    EXPECT_EQ(other->getScale(), 0.0f) << "the eased scale lands exactly on its target";
+    EXPECT_FALSE(other->isVisible());
+    frames(15 + 30);
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_NEAR(other->getPositionX(), -700, 0.01f);
 }
 
 TEST_F(ChainTest, AChainEndsWithItsNode) {

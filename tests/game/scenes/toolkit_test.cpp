@@ -1,0 +1,286 @@
+// The frame's toolkit as a scene uses it: held tools (picked only when ready,
+// following their own finger, landing on overlap, flying home and glowing again),
+// a rub run by the frame, tap steps one at a time, hit tests in one space under
+// a moved and scaled parent, a node the scene file lacks, and leaving through
+// the popup while the loading overlay is up.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/storage/settings_store.h"
+#include "game/scenes/scene_frame.h"
+#include "game/shell/level_up.h"
+#include "scene_support.h"
+
+using namespace engine;
+
+namespace {
+
+// A small room: a tool, a drop box, a face with a foam layer to rub, and a
+// panel moved and scaled to half size holding a button and a slot.
+const char* kRoomFile = R"({
+  "version": 1,
+  "root": {"name": "Room", "size": [960, 640], "children": [
+    {"name": "tool", "type": "Sprite", "image": "example/star.png", "position": [100, 100], "size": [40, 40]},
+    {"name": "box", "type": "Sprite", "image": "example/star.png", "position": [500, 100], "size": [100, 100]},
+    {"name": "face", "type": "Sprite", "image": "example/star.png", "position": [300, 400], "size": [120, 120]},
+    {"name": "foam", "type": "Sprite", "image": "example/star.png", "position": [300, 400], "size": [120, 120],
+     "opacity": 200},
+    {"name": "panel", "position": [600, 400], "scale": 0.5, "children": [
+      {"name": "button", "type": "Sprite", "image": "example/star.png", "position": [100, 100], "size": [80, 80]},
+      {"name": "slot", "type": "Sprite", "image": "example/star.png", "position": [400, -200], "size": [80, 80]}
+    ]}
+  ]},
+  "animations": [{"name": "toolAni", "start": 0, "end": 20}]
+})";
+
+class Room : public SceneFrame {
+public:
+    static Scene* make(const std::string& file) {
+        Scene* scene = Scene::createWithPhysics();
+        auto* layer = new Room(file);
+        if (layer->init(scene->getPhysicsWorld())) {
+            layer->autorelease();
+            scene->addChild(layer);
+        } else {
+            delete layer;
+        }
+        return scene;
+    }
+    const char* typeName() const override { return "Room"; }
+
+    enum Step { kButton, kFace };
+    HeldTool* tool = nullptr;
+    HeldTool* slotTool = nullptr;
+    Rub* rub = nullptr;
+    Node* panel = nullptr;
+    std::vector<std::string> said;
+    using SceneFrame::arm;
+    using SceneFrame::finishStep;
+    using SceneFrame::hit;
+    using SceneFrame::overlaps;
+
+protected:
+    explicit Room(const std::string& file) : SceneFrame(values(file)) {}
+    static SceneFrameValues values(const std::string& file) {
+        return {.number = 3, .rootFile = file.c_str(), .home = {60, 580}, .next = {210, 580}};
+    }
+    void buildScene() override {
+        panel = child(rootNode, "panel");
+        tool = addTool({.node = child(rootNode, "tool"),
+                        .home = {100, 100},
+                        .backSeconds = 0.5,
+                        .pickSound = "sounds/selection.mp3",
+                        .held = {.scale = 1.5f},
+                        .rest = {.scale = 1.0f},
+                        .onPick = [this] { said.push_back("pick"); },
+                        .onRelease = [this] { said.push_back("release"); },
+                        .attention = [this] { root.loop("toolAni"); },
+                        .dropTarget = child(rootNode, "box"),
+                        .onLand = [this] { said.push_back("land"); }});
+        slotTool = addTool({.node = child(rootNode, "missingTool"), .home = {0, 0}});
+        rub = addRub({.tool = tool,
+                      .layers = {{child(rootNode, "foam"), child(rootNode, "face")}},
+                      .offTarget = OffTarget::silenceAndRecount,
+                      .completed = [this] { said.push_back("rubbed"); }});
+        setSteps({
+            {child(panel, "button"), nullptr, "sounds/tab-next-button.mp3", [this] { said.push_back("button"); }},
+            {child(rootNode, "face"), nullptr, nullptr, [this] { said.push_back("face"); }},
+        });
+        // clang-format off
+        runChain({
+            wait(0.5), [this] { child(rootNode, "nowhere")->setVisible(true); },
+            wait(0.1), chain::fadeOut(child(rootNode, "nowhere"), 1.0),
+        });
+        // clang-format on
+    }
+};
+
+class ToolkitTest : public scenetest::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        path = game.writable().path() + "/Room.csb";
+        std::ofstream(path) << kRoomFile;
+    }
+    Room* startRoom() {
+        room = start<Room>(Room::make(path));
+        game.advance(0.6);  // the loading overlay of useCase 3 has gone
+        return room;
+    }
+    Node* tool() { return room->tool->node(); }
+    std::string path;
+    Room* room = nullptr;
+};
+
+constexpr Vec2 kTool{100, 100};
+constexpr Vec2 kBox{500, 100};
+constexpr Vec2 kFace{300, 400};
+
+TEST_F(ToolkitTest, AToolIsPickedOnlyWhenReadyAndFollowsItsOwnFinger) {
+    startRoom();
+    size_t from = game.mark();
+    down(kTool);
+    move({150, 300});
+    up({150, 300});
+    EXPECT_TRUE(effects(from).empty()) << "not ready: no pick sound";
+    EXPECT_EQ(tool()->getPosition(), kTool);
+
+    room->tool->setReady(true);
+    down(kTool);
+    EXPECT_EQ(effects(from), (std::vector<std::string>{"sounds/selection.mp3"}));
+    EXPECT_EQ(tool()->getScale(), 1.5f) << "the held look";
+    down({800, 100}, 1);  // a second finger elsewhere
+    move({820, 120}, 1);
+    EXPECT_EQ(tool()->getPosition(), kTool) << "another finger does not drag it";
+    move({200, 300});
+    EXPECT_EQ(tool()->getPosition(), Vec2(200, 300));
+    up({820, 120}, 1);
+    EXPECT_TRUE(room->tool->isHeld()) << "another finger's lift does not let it go";
+    up({200, 300});
+    EXPECT_FALSE(room->tool->isHeld());
+    EXPECT_EQ(room->said, (std::vector<std::string>{"pick", "release"}));
+}
+
+TEST_F(ToolkitTest, LetGoItFliesHomeAndGlowsAgainUnlessPickedUpMeanwhile) {
+    startRoom();
+    room->tool->setReady(true);
+    down(kTool);
+    move({300, 300});
+    up({300, 300});
+    double released = game.now();
+    size_t from = game.mark();
+    EXPECT_EQ(tool()->getScale(), 1.0f) << "the rest look";
+    game.frames(14);
+    EXPECT_NE(tool()->getPosition(), kTool);
+    game.frames(1);
+    EXPECT_EQ(tool()->getPosition(), kTool) << "home after 0.5 s";
+    EXPECT_NEAR(timeOf("anim", "name", "toolAni", from) - released, 0.3, 1e-6) << "glowing again 0.3 s later";
+
+    // Picked up again on its way home: it follows the finger and does not glow.
+    move({300, 300});
+    down(kTool);
+    move({300, 300});
+    up({300, 300});
+    game.frames(3);
+    size_t again = game.mark();
+    down(game.point("@tool"));
+    for (int i = 1; i <= 12; ++i) {
+        move({400.0f + i, 200});
+        EXPECT_EQ(tool()->getPosition(), Vec2(400.0f + i, 200)) << i;
+    }
+    EXPECT_EQ(timeOf("anim", "name", "toolAni", again), -1);
+    up({412, 200});
+}
+
+TEST_F(ToolkitTest, AToolLandsOnTheFirstOverlapAndTheLiftThenDoesNothing) {
+    startRoom();
+    room->tool->setReady(true);
+    down(kTool);
+    for (int i = 1; i <= 10 && room->said.size() < 2; ++i) move(kTool + (kBox - kTool) * (i / 10.0f));
+    EXPECT_EQ(room->said, (std::vector<std::string>{"pick", "land"}));
+    EXPECT_FALSE(room->tool->isReady());
+    Vec2 landed = tool()->getPosition();
+    move({700, 500});
+    up({700, 500});
+    game.advance(1.0);
+    EXPECT_EQ(tool()->getPosition(), landed);
+    EXPECT_EQ(room->said, (std::vector<std::string>{"pick", "land"}));
+}
+
+TEST_F(ToolkitTest, TheFrameRunsTheArmedRubAndALiftKeepsWhatWasReached) {
+    startRoom();
+    room->rub->arm();
+    down(kTool);
+    for (int i = 0; i < 20; ++i) move(kFace + Vec2(i % 2, 0));
+    Node* foam = game.driver().findNode("foam");
+    EXPECT_EQ(foam->getOpacity(), 220);
+    up(kFace);
+    game.advance(0.6);
+    EXPECT_EQ(tool()->getPosition(), kTool);
+    EXPECT_TRUE(room->tool->isReady());
+    down(kTool);
+    for (int i = 0; i < 21; ++i) move(kFace);
+    EXPECT_EQ(foam->getOpacity(), 255);
+    EXPECT_EQ(room->said.back(), "rubbed");
+    EXPECT_FALSE(room->tool->isHeld());
+}
+
+TEST_F(ToolkitTest, OnlyTheArmedStepAnswersAndOnlyOnce) {
+    startRoom();
+    const Vec2 button = game.point("@button");
+    size_t from = game.mark();
+    game.tap(kFace);
+    game.tap(button);
+    EXPECT_TRUE(room->said.empty());
+    room->arm(Room::kFace);
+    game.tap(button);
+    EXPECT_TRUE(room->said.empty()) << "the button is not the armed step";
+    game.tap(kFace);
+    game.tap(kFace);
+    EXPECT_EQ(room->said, (std::vector<std::string>{"face"})) << "disarmed by its own tap";
+    room->arm(Room::kButton);
+    game.tap(button);
+    EXPECT_EQ(room->said, (std::vector<std::string>{"face", "button"}));
+    EXPECT_EQ(effects(from), (std::vector<std::string>{"sounds/tab-next-button.mp3"}));
+}
+
+TEST_F(ToolkitTest, HitsAndOverlapsAreTakenWhereTheNodesAreDrawn) {
+    startRoom();
+    // The panel stands at (600, 400) at half size: its button, at (100, 100)
+    // inside it, is drawn around (650, 450), 40 points wide.
+    Node* button = game.driver().findNode("button");
+    EXPECT_TRUE(room->hit(button, {650, 450}));
+    EXPECT_TRUE(room->hit(button, {669, 469}));
+    EXPECT_FALSE(room->hit(button, {100, 100})) << "not at its numbers inside the panel";
+    EXPECT_FALSE(room->hit(button, {680, 480}));
+
+    room->tool->setReady(true);
+    down(kTool);
+    move({800, 300});  // the slot is drawn around (800, 300)
+    Node* slot = game.driver().findNode("slot");
+    EXPECT_TRUE(room->overlaps(tool(), slot));
+    move({400, 200});
+    EXPECT_FALSE(room->overlaps(tool(), slot));
+    up({400, 200});
+}
+
+TEST_F(ToolkitTest, ANodeTheFileLacksIsReportedOnceAndEveryCallOnItIsHarmless) {
+    size_t from = game.mark();
+    startRoom();
+    game.advance(2.0);
+    auto missing = game.events("missing", from);
+    std::vector<std::string> names;
+    for (const auto& e : missing) names.push_back(e.str("name"));
+    EXPECT_EQ(names, (std::vector<std::string>{"Room/missingTool", "Room/nowhere"}));
+    room->slotTool->setReady(true);
+    down({0, 0});
+    up({0, 0});
+    EXPECT_FALSE(room->slotTool->isHeld()) << "a stand-in is never hit";
+    EXPECT_EQ(game.driver().findNode("nowhere"), nullptr) << "and is not in the scene";
+}
+
+TEST_F(ToolkitTest, LeavingThroughThePopupWhileTheLoadingOverlayIsUpClearsIt) {
+    auto& store = SettingsStore::instance();
+    store.setInt("useCase", 7);  // outside 1..3: the loading overlay stays up
+    store.setBool("scaleY", true);
+    store.setInt("adData", 50);
+    room = start<Room>(Room::make(path));
+    game.advance(1.0);
+    ASSERT_TRUE(store.getBool("isOnLoading"));
+    room->finishStep();
+    game.advance(0.5);
+    size_t tapped = game.mark();
+    game.tap("@bg/home");
+    game.until("entered", {{"name", "GamePlaySceneSelection"}}, 2);
+    EXPECT_FALSE(store.getBool("isOnLoading", true));
+    std::string lastBanner;
+    for (const auto& e : game.events("bridge_out", tapped)) {
+        const std::string json = e.str("json");
+        if (json.find("\"showAd\"") != std::string::npos) lastBanner = "showAd";
+        if (json.find("\"hideAd\"") != std::string::npos) lastBanner = "hideAd";
+    }
+    EXPECT_EQ(lastBanner, "showAd") << game.describe({"bridge_out", "setting"}, tapped);
+}
+
+}  // namespace
