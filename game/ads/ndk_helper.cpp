@@ -16,7 +16,7 @@
 #include "engine/scene/node.h"
 #include "engine/stage.h"
 #include "engine/storage/settings_store.h"
-#include "platform/java_side.h"
+#include "game/ads/java_side.h"
 
 using namespace engine;
 

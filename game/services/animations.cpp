@@ -156,11 +156,16 @@ Sprite* Animations::childSprite(Node* parent, const std::string& path) {
 }
 
 Anim Animations::attach(Node* node, const std::string& file) {
+    Anim timeline = attachUnpaused(node, file);
+    timeline.pauseAt(0);
+    return timeline;
+}
+
+Anim Animations::attachUnpaused(Node* node, const std::string& file) {
     if (!node || isStandIn(node)) return {};
     Timeline* t = Timeline::create(file);
     if (!t) return {};
     node->runAction(t);
-    t->gotoFrameAndPause(0);
     return Anim(t);
 }
 

@@ -76,6 +76,8 @@ public:
     // file's timeline run on node and paused at frame 0 (empty, and harmless, if
     // the node or the file is missing).
     Anim attach(engine::Node* node, const std::string& file);
+    // file's timeline run on node as it is, for a screen that plays it at once.
+    Anim attachUnpaused(engine::Node* node, const std::string& file);
     // A wait row of a chain: wait(1.0).
     static chain::Step wait(double seconds) { return chain::wait(seconds); }
     // Runs the rows once on this screen's layer (they end when it stops its actions or goes).

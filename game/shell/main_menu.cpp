@@ -16,8 +16,8 @@
 #include "engine/timeline/timeline.h"
 #include "game/ads/main_ad.h"
 #include "game/ads/ndk_helper.h"
-#include "game/shell/scene_table.h"
 #include "game/shell/scene_selection.h"
+#include "game/shell/scene_table.h"
 
 using namespace engine;
 
@@ -37,19 +37,6 @@ constexpr float kGirlTimeSpeed = 0.5f;
 void stopTree(Node* node) {
     node->stopAllActions();
     for (Node* child : node->getChildren()) stopTree(child);
-}
-
-Timeline* attachTimeline(Node* node, const std::string& file) {
-    if (!node) return nullptr;
-    Timeline* timeline = Timeline::create(file);
-    if (timeline) node->runAction(timeline);
-    return timeline;
-}
-
-Node* findChild(Node* parent, const std::string& name) {
-    Node* child = parent ? parent->getChildByName(name) : nullptr;
-    if (parent && !child) reportMissing("node", std::string(kMenuFile) + ":" + name);
-    return child;
 }
 }  // namespace
 
@@ -73,48 +60,33 @@ bool MainMenu::init() {
     edge->setPosition(box.width / 2, box.height / 2);
     addChild(edge);
 
-    // The menu ignores tilting; the handler only keeps the listener bound to the screen.
-    EventDispatcher::instance().addEventListenerWithSceneGraphPriority(
-        EventListenerAcceleration::create([](Acceleration*, Event*) {}), this);
-
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    EventDispatcher::instance().addEventListenerWithSceneGraphPriority(listener, this);
+    ignoreTilt();
+    listenToTouches(this);
 
     root = SceneFile::load(kMenuFile);
     if (root) {
         root->setPosition(480, 320);
         root->setAnchorPoint({0.5f, 0.5f});
         addChild(root, 0);
-        mainTimeline = attachTimeline(root, kMenuFile);
-        if (mainTimeline) mainTimeline->gotoFrameAndPause(0);
     }
+    mainTimeline = attach(root, kMenuFile);
 
-    moreFun = findChild(root, "moreFun");
-    moreFunTimeline = attachTimeline(moreFun, "MoreFun.csb");
-    if (moreFunTimeline) moreFunTimeline->play("MoreFunAni", true);
-    title = findChild(root, "Title");
-    titleTimeline = attachTimeline(title, "MainTitle.csb");
-    play = findChild(root, "Play");
-    playTimeline = attachTimeline(play, "MainPlay.csb");
+    moreFun = child(root, "moreFun");
+    moreFunTimeline = attachUnpaused(moreFun, "MoreFun.csb");
+    moreFunTimeline.loop("MoreFunAni");
+    title = child(root, "Title");
+    titleTimeline = attachUnpaused(title, "MainTitle.csb");
+    play = child(root, "Play");
+    playTimeline = attachUnpaused(play, "MainPlay.csb");
 
-    girl1 = findChild(root, "Girl" + std::to_string(1));
-    girl2 = findChild(root, "Girl" + std::to_string(2));
-    girl1Timeline = attachTimeline(girl1, "BoyGirlMain.csb");
-    if (girl1Timeline) girl1Timeline->gotoFrameAndPause(0);
-    girl2Timeline = attachTimeline(girl2, "Girl2.csb");
-    if (girl2Timeline) girl2Timeline->gotoFrameAndPause(0);
+    girl1 = child(root, "Girl" + std::to_string(1));
+    girl2 = child(root, "Girl" + std::to_string(2));
+    girl1Timeline = attach(girl1, "BoyGirlMain.csb");
+    girl2Timeline = attach(girl2, "Girl2.csb");
 
     for (int i = 0; i < 3; ++i) {
-        pupils[i] = root ? root->getChildByPath(kPupilPaths[i]) : nullptr;
-        if (pupils[i])
-            pupilRest[i] = pupils[i]->getPosition();
-        else if (root)
-            reportMissing("node", std::string(kMenuFile) + ":" + kPupilPaths[i]);
+        pupils[i] = child(root, kPupilPaths[i]);
+        pupilRest[i] = pupils[i]->getPosition();
     }
 
     long n = lrand48() % kExpressionCount;
@@ -134,12 +106,7 @@ bool MainMenu::init() {
 void MainMenu::onEnter() {
     playbackGroundMusic("sounds/bg.mp3");
     addSoundButton(750, 60, this);
-    // A black band above the design area, seen when the layer is squeezed for a banner.
-    Sprite* band = Sprite::create("black.png");
-    band->setAnchorPoint({0, 0});
-    band->setScale(9.8f, 10.0f);
-    band->setPosition(0, 640);
-    addChild(band, 20);
+    addBlackBand();
     SettingsStore& settings = SettingsStore::instance();
     settings.setBool("bannerAllowed", true);
     mainAd* overlay = mainAd::createmainAd(nullptr, this);
@@ -155,63 +122,49 @@ void MainMenu::onEnter() {
 void MainMenu::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     playEffect("sounds/welcome.mp3");
-    if (mainTimeline) mainTimeline->play("MainAni", true);
-    if (playTimeline) playTimeline->play("PlayAni", true);
-    runAction(Sequence::create({DelayTime::create(0.5), CallFunc::create([this] {
-                                    if (titleTimeline) titleTimeline->play("textComing", false);
-                                }),
-                                DelayTime::create(3.2), CallFunc::create([this] {
-                                    if (titleTimeline) titleTimeline->play("textAni", true);
-                                })}));
-    if (girl1) {
-        if (girl1Timeline) girl1Timeline->setTimeSpeed(kGirlTimeSpeed);
-        auto girl1Play = [this](const char* name) {
-            return CallFunc::create([this, name] {
-                if (girl1Timeline) girl1Timeline->play(name, false);
-            });
-        };
-        girl1->runAction(RepeatForever::create(Sequence::create(
-            {DelayTime::create(0.5), girl1Play("BreathAni"), DelayTime::create(2.3), girl1Play("CommonAni"),
-             DelayTime::create(5.0), girl1Play("BothAni"), DelayTime::create(10.0)})));
-    }
-    if (girl2) {
-        if (girl2Timeline) girl2Timeline->setTimeSpeed(kGirlTimeSpeed);
-        auto girl2Play = [this](const char* name) {
-            return CallFunc::create([this, name] {
-                if (girl2Timeline) girl2Timeline->play(name, false);
-            });
-        };
-        girl2->runAction(RepeatForever::create(
-            Sequence::create({DelayTime::create(1.0), girl2Play("BreatAni"), DelayTime::create(2.3),
-                              girl2Play("HeadAni"), DelayTime::create(4.2), CallFunc::create([this] {
-                                  playEffect("sounds/girlbeaten.mp3", true);
-                                  if (girl2Timeline) girl2Timeline->play("DrumBeat", false);
-                              }),
-                              DelayTime::create(5.0), CallFunc::create([this] { stopAllEffect(); })})));
-    }
+    mainTimeline.loop("MainAni");
+    playTimeline.loop("PlayAni");
+    girl1Timeline.speed(kGirlTimeSpeed);
+    girl2Timeline.speed(kGirlTimeSpeed);
+    // clang-format off
+    runChain({
+        wait(0.5), [this] { titleTimeline.play("textComing"); },
+        wait(3.2), [this] { titleTimeline.loop("textAni"); },
+    });
+    runForever(girl1, {
+        wait(0.5), [this] { girl1Timeline.play("BreathAni"); },
+        wait(2.3), [this] { girl1Timeline.play("CommonAni"); },
+        wait(5.0), [this] { girl1Timeline.play("BothAni"); },
+        wait(10.0),
+    });
+    runForever(girl2, {
+        wait(1.0), [this] { girl2Timeline.play("BreatAni"); },
+        wait(2.3), [this] { girl2Timeline.play("HeadAni"); },
+        wait(4.2), [this] { playEffect("sounds/girlbeaten.mp3", true); girl2Timeline.play("DrumBeat"); },
+        wait(5.0), [this] { stopAllEffect(); },
+    });
+    // clang-format on
 }
 
 void MainMenu::movePupils(Vec2 target) {
     // Girl1's girl, Girl2, then Girl1's boy.
-    for (int i : {0, 2, 1})
-        if (pupils[i]) iMover(kPupilReach[i], pupils[i], pupilRest[i], target);
+    for (int i : {0, 2, 1}) iMover(kPupilReach[i], pupils[i], pupilRest[i], target);
 }
 
 void MainMenu::restPupils() {
-    for (int i = 0; i < 3; ++i)
-        if (pupils[i]) pupils[i]->setPosition(pupilRest[i]);
+    for (int i = 0; i < 3; ++i) pupils[i]->setPosition(pupilRest[i]);
 }
 
 bool MainMenu::onTouchBegan(Touch* touch, Event*) {
     if (!isSceneTouchEnable()) return false;
     Vec2 p = convertToNodeSpace(touch->getLocation());
     movePupils(p);
-    if (moreFun && moreFun->getBoundingBox().containsPoint(p)) {
+    if (moreFun->getBoundingBox().containsPoint(p)) {
         stopAllEffect();
         playEffect("sounds/selection.mp3");
         Stage::instance().openURL(kStoreSearch);
     }
-    if (play && play->getBoundingBox().containsPoint(p)) {
+    if (play->getBoundingBox().containsPoint(p)) {
         stopAllEffect();
         playEffect("sounds/selection.mp3");
         disableSceneTouch();
@@ -220,12 +173,13 @@ bool MainMenu::onTouchBegan(Touch* touch, Event*) {
         disableSceneTouch();
         stopbackGroundMusic();
         playbackGroundMusic("sounds/story-bg.mp3");
-        play->runAction(Sequence::create({CallFunc::create([this] {
-                                              loadBannerAd(this);
-                                              SettingsStore::instance().setBool("isOnMain", false);
-                                          }),
-                                          CallFunc::create([] { SendMessageWithParams("showAd", nullptr); }),
-                                          CallFunc::create([this] { startStory(); })}));
+        // clang-format off
+        runChainOn(play, {
+            [this] { loadBannerAd(this); SettingsStore::instance().setBool("isOnMain", false); },
+            [] { SendMessageWithParams("showAd", nullptr); },
+            [this] { startStory(); },
+        });
+        // clang-format on
         return false;
     }
     return true;
@@ -233,14 +187,8 @@ bool MainMenu::onTouchBegan(Touch* touch, Event*) {
 
 void MainMenu::startStory() {
     stopTree(this);
-    Scene* story = createStoryScene();
-    if (!story) {
-        log("no story scene: going to the scene selection instead");
-        story = GamePlaySceneSelection::createScene();
-    }
-    runScene(story);
+    leaveScreen(&createStoryScene);
 }
-
 void MainMenu::onTouchMoved(Touch* touch, Event*) {
     Vec2 p = convertToNodeSpace(touch->getLocation());
     tinyParticles->setPosition(p);

@@ -41,12 +41,7 @@ private:
     void startStory();
 
     engine::Node* root = nullptr;
-    engine::Timeline* mainTimeline = nullptr;  // timelines are kept alive by their nodes
-    engine::Timeline* moreFunTimeline = nullptr;
-    engine::Timeline* titleTimeline = nullptr;
-    engine::Timeline* playTimeline = nullptr;
-    engine::Timeline* girl1Timeline = nullptr;
-    engine::Timeline* girl2Timeline = nullptr;
+    Anim mainTimeline, moreFunTimeline, titleTimeline, playTimeline, girl1Timeline, girl2Timeline;
     engine::Node* moreFun = nullptr;
     engine::Node* title = nullptr;
     engine::Node* play = nullptr;

@@ -45,6 +45,9 @@ bool Policy::init() {
 
 void Policy::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
-    runAction(Sequence::create(
-        {DelayTime::create(kHandOverDelay), CallFunc::create([this] { runScene(sceneAfterPolicy()); })}));
+    // clang-format off
+    runChain({
+        wait(kHandOverDelay), [] { leaveScreen(&sceneAfterPolicy); },
+    });
+    // clang-format on
 }

@@ -14,9 +14,9 @@
 #include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
 #include "game/ads/exit_menu.h"
-#include "game/shell/scene_table.h"
 #include "game/shell/level_up.h"
 #include "game/shell/main_menu.h"
+#include "game/shell/scene_table.h"
 
 using namespace engine;
 
@@ -26,16 +26,13 @@ constexpr int kSceneCount = 10;
 constexpr int kTreeCount = 3;
 constexpr int kCloudCount = 5;
 
-// Loads a scene file placed at the origin, anchored bottom left, with its own
-// timeline attached; null (reported as missing) when the file is not there.
-Node* loadDecoration(const std::string& file, Timeline*& timeline) {
+// Loads a scene file placed at the origin, anchored bottom left; null (reported
+// as missing) when the file is not there.
+Node* loadDecoration(const std::string& file) {
     Node* node = SceneFile::load(file);
-    timeline = nullptr;
     if (!node) return nullptr;
     node->setPosition(0, 0);
     node->setAnchorPoint({0, 0});
-    timeline = Timeline::create(file);
-    if (timeline) node->runAction(timeline);
     return node;
 }
 }  // namespace
@@ -51,10 +48,7 @@ GamePlaySceneSelection* GamePlaySceneSelection::create() { return createAutorele
 bool GamePlaySceneSelection::init() {
     if (!Layer::init()) return false;
     TextureCache::instance().removeAllTextures();
-
-    // The map ignores tilting; the handler only keeps the listener bound to the screen.
-    EventDispatcher::instance().addEventListenerWithSceneGraphPriority(
-        EventListenerAcceleration::create([](Acceleration*, Event*) {}), this);
+    ignoreTilt();
 
     chosenIndex = -1;
     choiceMade = false;
@@ -76,50 +70,27 @@ bool GamePlaySceneSelection::init() {
         mapRoot->setPosition(480, 320);
         mapRoot->setAnchorPoint({0.5f, 0.5f});
         addChild(mapRoot, 1);
-        mapTimeline = Timeline::create(kMapFile);
-        if (mapTimeline) {
-            mapRoot->runAction(mapTimeline);
-            mapTimeline->gotoFrameAndPause(0);
-        }
-        hand = mapRoot->getChildByName("Hand");
-        if (hand) {
-            if (Timeline* handTimeline = Timeline::create("ShoppingHand.csb")) {
-                hand->runAction(handTimeline);
-                handTimeline->gotoFrameAndPause(0);
-                handTimeline->play("HandAni", true);
-            }
-        } else {
-            reportMissing("node", std::string(kMapFile) + ":Hand");
-        }
     }
+    mapTimeline = attach(mapRoot, kMapFile);
+    hand = child(mapRoot, "Hand");
+    attach(hand, "ShoppingHand.csb").loop("HandAni");
 
-    Timeline* timeline = nullptr;
-    if (Node* plane = loadDecoration("SelePlane.csb", timeline)) {
+    if (Node* plane = loadDecoration("SelePlane.csb")) {
         addChild(plane, 3);
-        if (timeline) timeline->play("AirPlaneAni", true);
+        attachUnpaused(plane, "SelePlane.csb").loop("AirPlaneAni");
     }
     for (int c = 0; c < kCloudCount; ++c) {
-        if (Node* cloud = loadDecoration("cloud" + std::to_string(c) + ".csb", timeline)) {
+        const std::string file = "cloud" + std::to_string(c) + ".csb";
+        if (Node* cloud = loadDecoration(file)) {
             addChild(cloud, 2);
-            if (timeline) timeline->play("idle", true);
+            attachUnpaused(cloud, file).loop("idle");
         }
     }
 
-    Node* bg = mapRoot ? mapRoot->getChildByName("bg") : nullptr;
-    if (mapRoot && !bg) reportMissing("node", std::string(kMapFile) + ":bg");
-    for (int t = 0; t < kTreeCount; ++t) {
-        std::string name = "AniTree" + std::to_string(t + 1);
-        Node* tree = bg ? bg->getChildByName(name) : nullptr;
-        if (!tree) {
-            if (bg) reportMissing("node", std::string(kMapFile) + ":bg/" + name);
-            continue;
-        }
-        treeTimelines[t] = Timeline::create("SelectionTree" + std::to_string(t + 1) + ".csb");
-        if (treeTimelines[t]) {
-            tree->runAction(treeTimelines[t]);
-            treeTimelines[t]->gotoFrameAndPause(0);
-        }
-    }
+    Node* bg = child(mapRoot, "bg");
+    for (int t = 0; t < kTreeCount; ++t)
+        treeTimelines[t] =
+            attach(child(bg, "AniTree" + std::to_string(t + 1)), "SelectionTree" + std::to_string(t + 1) + ".csb");
 
     touchParticles = Particles::create("particles/selectiontouch.plist");
     touchParticles->setDuration(-1);
@@ -133,35 +104,29 @@ bool GamePlaySceneSelection::init() {
     shakeNodeEase(handSprite, 0, 5, 0.3f);
 
     for (int i = 1; i <= kSceneCount; ++i) {
-        auto* button = bg ? dynamic_cast<Button*>(bg->getChildByName("btn" + std::to_string(i))) : nullptr;
+        const std::string name = "btn" + std::to_string(i);
+        Node* node = child(bg, name);
+        auto* button = dynamic_cast<Button*>(node);
         if (!button) {
-            if (bg) reportMissing("node", std::string(kMapFile) + ":bg/btn" + std::to_string(i));
+            if (!isStandIn(node)) reportMissing("button", kMapFile + std::string(":bg/") + name);
             continue;
         }
         button->addTouchEventListener([this, i](Ref*, Button::TouchEventType) { onMapButton(i - 1); });
     }
 
     if (exitMenu* overlay = exitMenu::createExitMenu(buttonMenu, this)) addChild(overlay, 100);
-
-    Sprite* band = Sprite::create("black.png");
-    band->setAnchorPoint({0, 0});
-    band->setScale(9.8f, 10.0f);
-    band->setPosition(0, 640);
-    addChild(band, 20);
+    addBlackBand();
     return true;
 }
 
 void GamePlaySceneSelection::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
-    runAction(Sequence::create({DelayTime::create(1.0), CallFunc::create([this] {
-                                    if (mapTimeline) mapTimeline->play("NoComing", false);
-                                    for (int t = 0; t < 2; ++t)
-                                        if (treeTimelines[t]) treeTimelines[t]->play("TreeAni", true);
-                                }),
-                                DelayTime::create(2.2), CallFunc::create([this] {
-                                    if (mapTimeline) mapTimeline->play("NormalAni", true);
-                                    if (treeTimelines[2]) treeTimelines[2]->play("TreeAni", true);
-                                })}));
+    // clang-format off
+    runChain({
+        wait(1.0), [this] { mapTimeline.play("NoComing"); treeTimelines[0].loop("TreeAni"); treeTimelines[1].loop("TreeAni"); },
+        wait(2.2), [this] { mapTimeline.loop("NormalAni"); treeTimelines[2].loop("TreeAni"); },
+    });
+    // clang-format on
 }
 
 void GamePlaySceneSelection::onMapButton(int index) {
@@ -175,14 +140,12 @@ void GamePlaySceneSelection::onMapButton(int index) {
     choiceMade = true;
     buttonMenu->setEnabled(false);
 
-    Node* bg = mapRoot ? mapRoot->getChildByName("bg") : nullptr;
-    Node* button = bg ? bg->getChildByName("btn" + std::to_string(index + 1)) : nullptr;
-    Vec2 position = button ? button->getPosition() : Vec2();
+    Vec2 position = child(mapRoot, "bg/btn" + std::to_string(index + 1))->getPosition();
     touchParticles->setPosition(position);
     touchParticles->resetSystem();
     playEffect("sounds/selection.mp3");
     log("position x = %f, y = %f", position.x, position.y);
-    if (hand) hand->setVisible(false);
+    hand->setVisible(false);
     // Nothing else on the screen may react any more, overlays included.
     EventDispatcher::instance().removeAllEventListeners();
     if (index == 0) handSprite->setVisible(false);
@@ -195,6 +158,5 @@ void GamePlaySceneSelection::eventHandler(Ref* sender) {
     if (sender != homeButton) return;  // the next button stays hidden on this screen
     homeButton->setEnabled(false);
     playEffect("sounds/selection.mp3");
-    EventDispatcher::instance().removeAllEventListeners();
-    runScene(MainMenu::createScene());
+    leaveScreen(&MainMenu::createScene);
 }

@@ -37,9 +37,9 @@ private:
     engine::MenuItemImage* nextButton = nullptr;
     engine::Menu* buttonMenu = nullptr;
     engine::Node* mapRoot = nullptr;
-    engine::Timeline* mapTimeline = nullptr;
+    Anim mapTimeline;
     engine::Node* hand = nullptr;
-    engine::Timeline* treeTimelines[3] = {};
+    Anim treeTimelines[3];
     engine::Particles* touchParticles = nullptr;
     engine::Sprite* handSprite = nullptr;
 };

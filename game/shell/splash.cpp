@@ -59,39 +59,38 @@ bool Splash::init() {
     logoRoot->setPosition(480, 320);
     logoRoot->setAnchorPoint({0.5f, 0.5f});
     addChild(logoRoot, 0);
-    logoTimeline = Timeline::create(kLogoFile);
-    if (logoTimeline) logoRoot->runAction(logoTimeline);
+    logoTimeline = attachUnpaused(logoRoot, kLogoFile);
 
     if (!Promotion::s_instance) Promotion::s_instance = new Promotion();
     Promotion::s_instance->callForLinks();
 
-    logoRoot->runAction(Sequence::create({DelayTime::create(kFeedDeadline), CallFunc::create([this] {
-                                              if (leaving) return;
-                                              // Whatever the feeds have not answered by now is dropped.
-                                              net::HttpClient::destroyInstance();
-                                              loadNextScene();
-                                          })}));
+    // Whatever the feeds have not answered by the deadline is dropped.
+    // clang-format off
+    runChainOn(logoRoot, {
+        wait(kFeedDeadline), [this] { if (!leaving) { net::HttpClient::destroyInstance(); loadNextScene(); } },
+    });
+    // clang-format on
     return true;
 }
 
 void Splash::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
-    runAction(Sequence::create({CallFunc::create([this] {
-                                    if (logoTimeline) logoTimeline->play("timeLineSN", false);
-                                }),
-                                DelayTime::create(kBurstDelay), CallFunc::create([this] {
-                                    podiumBurst->resetSystem();
-                                    playEffect(kJingle);
-                                }),
-                                DelayTime::create(kTail)}));
+    // clang-format off
+    runChain({
+        [this] { logoTimeline.play("timeLineSN"); },
+        wait(kBurstDelay), [this] { podiumBurst->resetSystem(); playEffect(kJingle); },
+        wait(kTail),
+    });
+    // clang-format on
 }
 
 void Splash::loadNextScene() {
     if (leaving) return;
     log("load next scene crash");
     leaving = true;
-    runAction(Sequence::create({DelayTime::create(kHandOverDelay), CallFunc::create([this] {
-                                    EventDispatcher::instance().removeAllEventListeners();
-                                    runScene(MainMenu::createScene());
-                                })}));
+    // clang-format off
+    runChain({
+        wait(kHandOverDelay), [] { leaveScreen(&MainMenu::createScene); },
+    });
+    // clang-format on
 }

@@ -25,7 +25,7 @@ public:
 
 private:
     engine::Node* logoRoot = nullptr;
-    engine::Timeline* logoTimeline = nullptr;  // kept alive by logoRoot
+    Anim logoTimeline;  // kept alive by logoRoot
     engine::Particles* podiumBurst = nullptr;
     engine::Particles* candyBurst = nullptr;
     bool leaving = false;

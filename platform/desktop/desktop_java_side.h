@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/java_side.h"
+#include "game/ads/java_side.h"
 
 namespace engine {
 class Framebuffer;

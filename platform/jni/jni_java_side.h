@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/java_side.h"
+#include "game/ads/java_side.h"
 
 namespace platform {
 

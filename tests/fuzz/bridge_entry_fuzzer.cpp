@@ -21,7 +21,7 @@
 #include "engine/stage.h"
 #include "engine/storage/settings_store.h"
 #include "game/ads/ndk_helper.h"
-#include "platform/java_side.h"
+#include "game/ads/java_side.h"
 
 using namespace engine;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/java_side.h"
+#include "game/ads/java_side.h"
 
 namespace bvtest {
 

@@ -1,4 +1,4 @@
-#include "platform/java_side.h"
+#include "game/ads/java_side.h"
 
 #include <atomic>
 
