@@ -128,15 +128,15 @@ Vec2 Driver::worldCentre(const Node* node) {
     return {r.midX(), r.midY()};
 }
 
-Vec2 Driver::resolvePoint(const std::string& spec, bool& ok) const {
+Vec2 Driver::resolvePoint(const std::string& point, bool& ok) const {
     ok = false;
-    if (!spec.empty() && spec[0] == '@') {
-        Node* n = findNode(spec.substr(1));
+    if (!point.empty() && point[0] == '@') {
+        Node* n = findNode(point.substr(1));
         if (!n) return {};
         ok = true;
         return worldCentre(n);
     }
-    std::istringstream in(spec);
+    std::istringstream in(point);
     float x, y;
     if (!(in >> x >> y)) return {};
     std::string extra;

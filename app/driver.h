@@ -51,7 +51,7 @@ public:
 
     // A point: "X Y" in design coordinates, or "@PATH" for the centre of a node's
     // world bounding box (see findNode). ok is false if it cannot be resolved.
-    engine::Vec2 resolvePoint(const std::string& spec, bool& ok) const;
+    engine::Vec2 resolvePoint(const std::string& point, bool& ok) const;
     // A node of the running scene by name or slash path, searched depth first,
     // top-most drawn first.
     engine::Node* findNode(const std::string& path) const;

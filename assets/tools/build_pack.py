@@ -55,7 +55,7 @@ class Output:
         self.data = data
 
 
-class ImageSpec:
+class PlaceholderImage:
     def __init__(self, name, origin, size=None, shape=None, rgba=None, label=None):
         self.name = name
         self.origin = origin
@@ -112,7 +112,8 @@ def read_listing(path, errors):
         line = line.strip()
         if line.startswith("#"):
             continue
-        line = re.split(r"\s#(?:\s|$)", line, maxsplit=1)[0].split()
+        # Words, a double-quoted one (a label) kept whole with its spaces.
+        line = re.findall(r'"[^"]*"|\S+', re.split(r"\s#(?:\s|$)", line, maxsplit=1)[0])
         if not line:
             continue
         try:
@@ -152,10 +153,14 @@ def _parse_image_words(words):
                 raise ValueError("two colours")
             h = c.group(1) + ("ff" if len(c.group(1)) == 6 else "")
             rgba = tuple(int(h[i:i + 2], 16) for i in range(0, 8, 2))
-        elif w == "nolabel":
-            label = False
+        elif w == "nolabel" or (len(w) >= 2 and w[0] == w[-1] == '"'):
+            if label is not None:
+                raise ValueError("two labels")
+            label = w[1:-1] if w != "nolabel" else False
+            if label == "":
+                raise ValueError("an empty label (nolabel is the word for none)")
         else:
-            raise ValueError("unknown word %r (expected WxH, %s, #rrggbb[aa] or nolabel)"
+            raise ValueError("unknown word %r (expected WxH, %s, #rrggbb[aa], \"a label\" or nolabel)"
                              % (w, ", ".join(packimage.SHAPES)))
     return size, shape, rgba, label
 
@@ -210,7 +215,7 @@ class Pack:
         self.outputs = {}  # path -> Output
         self.folded = {}  # lower-case path -> path, to catch names that differ only in case
         self.scenes = {}  # output path -> SceneInfo
-        self.images = {}  # output path -> ImageSpec
+        self.images = {}  # output path -> PlaceholderImage
         self.auto_images = 0
 
     def where(self, rel):
@@ -299,7 +304,7 @@ class Pack:
             for name in names:
                 origin = "images.txt:%d" % n
                 if self.add(name, "image", origin):
-                    self.images[name] = ImageSpec(name, origin, size, shape, rgba, label)
+                    self.images[name] = PlaceholderImage(name, origin, size, shape, rgba, label)
 
     def _add_default_particle(self, name, origin, where=None):
         text = json.dumps(DEFAULT_PARTICLE, indent=2) + "\n"
@@ -415,43 +420,43 @@ class Pack:
             out = self.add(name, "image", "auto: " + origin, where=where)
             if not out:
                 return
-            self.images[name] = spec = ImageSpec(name, out.origin)
+            self.images[name] = image = PlaceholderImage(name, out.origin)
             self.auto_images += 1
         elif target.kind != "image":
             self.errors.append("%s: %s is a %s file, not an image" % (where, json.dumps(name), target.kind))
             return
         else:
-            spec = self.images[target.path]
-        spec.uses.append((node, where, for_particle))
+            image = self.images[target.path]
+        image.uses.append((node, where, for_particle))
 
     def render(self):
         for path in sorted(self.images):
-            spec = self.images[path]
-            for_particles = bool(spec.uses) and all(p for _, _, p in spec.uses)
-            size = spec.size
+            image = self.images[path]
+            for_particles = bool(image.uses) and all(p for _, _, p in image.uses)
+            size = image.size
             if size:
-                for node, where, _ in spec.uses:
+                for node, where, _ in image.uses:
                     if node is not None and node.rect:
                         far = node.image_extent()
                         if far[0] > size[0] or far[1] > size[1]:
                             self.errors.append("%s: rect reaches %dx%d, outside %s, which %s makes %dx%d"
-                                               % (where, far[0], far[1], spec.name, spec.origin, size[0], size[1]))
+                                               % (where, far[0], far[1], image.name, image.origin, size[0], size[1]))
             else:
-                extents = [node.image_extent() for node, _, _ in spec.uses if node is not None]
+                extents = [node.image_extent() for node, _, _ in image.uses if node is not None]
                 extents = [e for e in extents if e]
                 if extents:
                     size = (max(e[0] for e in extents), max(e[1] for e in extents))
                 else:
                     size = PARTICLE_IMAGE_SIZE if for_particles else DEFAULT_IMAGE_SIZE
                 if max(size) > packimage.MAX_SIDE:
-                    where = spec.uses[0][1]
+                    where = image.uses[0][1]
                     self.errors.append("%s: %s would be %dx%d, more than %d pixels a side"
-                                       % (where, spec.name, size[0], size[1], packimage.MAX_SIDE))
+                                       % (where, image.name, size[0], size[1], packimage.MAX_SIDE))
                     continue
-            shape = spec.shape or ("circle" if for_particles else "rect")
-            rgba = spec.rgba or ((255, 255, 255, 255) if for_particles else None)
-            label = spec.label if spec.label is not None else not for_particles
-            self.outputs[path].data = packimage.placeholder_png(spec.name, size[0], size[1], shape, rgba, label)
+            shape = image.shape or ("circle" if for_particles else "rect")
+            rgba = image.rgba or ((255, 255, 255, 255) if for_particles else None)
+            label = image.label if image.label is not None else not for_particles
+            self.outputs[path].data = packimage.placeholder_png(image.name, size[0], size[1], shape, rgba, label)
 
     def manifest(self):
         files = []

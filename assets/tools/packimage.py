@@ -15,6 +15,7 @@ import packfont
 SHAPES = ("rect", "round", "circle")
 MAX_SIDE = 4096  # pixels; a placeholder larger than this is an authoring mistake
 MAX_LABEL_SCALE = 8  # label pixels per font pixel, at most
+LINE_GAP = 2  # font pixels between the lines of a wrapped label
 
 
 def colour_for(name):
@@ -77,17 +78,45 @@ def _box_fits(width, height, shape, box_w, box_h):
     return cx * cx + cy * cy <= 4 * r * r
 
 
+def _wrappings(label):
+    """The ways of writing label: on one line, then its words on two or three balanced lines."""
+    yield [label]
+    words = label.split()
+    for n in range(2, min(3, len(words)) + 1):
+        lines, rest = [], list(words)
+        for k in range(n, 0, -1):
+            # Take words until this line holds about its share of what is left.
+            share = (len(" ".join(rest)) + k - 1) // k
+            line = [rest.pop(0)]
+            while len(rest) > k - 1 and len(" ".join(line + rest[:1])) <= share:
+                line.append(rest.pop(0))
+            lines.append(" ".join(line))
+        yield lines
+
+
 def _label_layout(width, height, shape, label):
-    """(scale, x, y, rows) of the label centred in the shape, or None when it does not fit."""
+    """(scale, [(x, y, line)]) of the label centred in the shape, at the largest scale at which
+    it fits on one line or wrapped at its spaces, or None when it does not fit at all."""
     if not label:
         return None
-    cols, rows = packfont.text_size(label)
     margin = 2  # clear pixels between the label and the border, each side
-    for scale in range(MAX_LABEL_SCALE, 0, -1):
-        tw, th = cols * scale, rows * scale
-        if _box_fits(width, height, shape, tw + 2 * margin + 2, th + 2 * margin + 2):
-            return scale, (width - tw) // 2, (height - th) // 2, rows
-    return None
+    best = None
+    for lines in _wrappings(label):
+        sizes = [packfont.text_size(line) for line in lines]
+        cols = max(c for c, _ in sizes)
+        rows = sum(r for _, r in sizes) + LINE_GAP * (len(lines) - 1)
+        for scale in range(MAX_LABEL_SCALE, 0, -1):
+            if best and scale <= best[0]:
+                break
+            tw, th = cols * scale, rows * scale
+            if _box_fits(width, height, shape, tw + 2 * margin + 2, th + 2 * margin + 2):
+                y, placed = (height - th) // 2, []
+                for line, (c, r) in zip(lines, sizes):
+                    placed.append(((width - c * scale) // 2, y, line))
+                    y += (r + LINE_GAP) * scale
+                best = (scale, placed)
+                break
+    return best
 
 
 def render(width, height, shape="rect", rgba=None, label="", name=""):
@@ -127,15 +156,16 @@ def render(width, height, shape="rect", rgba=None, label="", name=""):
     # A fully transparent placeholder (an invisible hit area) stays invisible.
     layout = _label_layout(width, height, shape, label) if a else None
     if layout:
-        scale, x0, y0, _ = layout
+        scale, placed = layout
         # Dark text on light fills, white on dark ones.
         luma = (299 * r + 587 * g + 114 * b) // 1000
         ink = bytes((r // 4, g // 4, b // 4, 255)) if luma >= 128 else bytes((255, 255, 255, 255))
         block = ink * scale
-        for gx, gy in packfont.text_pixels(label):
-            px = (x0 + gx * scale) * 4
-            for yy in range(y0 + gy * scale, y0 + gy * scale + scale):
-                rows[yy][px:px + 4 * scale] = block
+        for x0, y0, line in placed:
+            for gx, gy in packfont.text_pixels(line):
+                px = (x0 + gx * scale) * 4
+                for yy in range(y0 + gy * scale, y0 + gy * scale + scale):
+                    rows[yy][px:px + 4 * scale] = block
     return rows
 
 
@@ -152,9 +182,10 @@ def encode_png(width, height, rows):
 
 
 def placeholder_png(name, width, height, shape="rect", rgba=None, label=True):
-    """The PNG bytes of the placeholder for the file name (label: the base name, or none)."""
-    text = ""
-    if label:
+    """The PNG bytes of the placeholder for the file name (label: a text of its own, True for the
+    base name, or False for none)."""
+    text = label if isinstance(label, str) else ""
+    if label is True:
         base = name.rsplit("/", 1)[-1]
         text = base.rsplit(".", 1)[0] if "." in base[1:] else base
     return encode_png(width, height, render(width, height, shape, rgba, text, name))

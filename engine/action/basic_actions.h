@@ -1,6 +1,8 @@
 #pragma once
 // The everyday actions: delay, callback, show/hide/place, move, scale, rotate,
-// fade and tint.
+// fade and tint. Each is made with create() (autoreleased) and run on a node;
+// durations are seconds of game time; "to" actions capture where the node is
+// when they begin, "by" actions are relative to it.
 #include <functional>
 
 #include "engine/action/action.h"
@@ -8,20 +10,18 @@
 
 namespace engine {
 
-// Waits; a zero delay ends the frame (what follows runs on the next frame).
+// Waits; a zero delay ends the frame (what follows in a sequence runs on the next frame).
 class DelayTime : public FiniteTimeAction {
 public:
     static DelayTime* create(double seconds);
     bool endsFrame() const override { return duration_ <= 0; }
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     explicit DelayTime(double s) : FiniteTimeAction(s) {}
-
-private:
 };
 
-// An action that happens at once.
+// The base of the actions that happen at once, in the frame they are due.
 class InstantAction : public Action {
 public:
     double step(double dt) override;
@@ -38,7 +38,7 @@ public:
     }
 };
 
-// Calls a function.
+// Calls a function once.
 class CallFunc : public InstantAction {
 public:
     static CallFunc* create(std::function<void()> fn);
@@ -47,14 +47,14 @@ protected:
     void execute() override;
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
 
 private:
     std::function<void()> fn_;
 };
 
-// Calls a function with the action's target.
+// Calls a function once with the node it runs on.
 class CallFuncN : public InstantAction {
 public:
     static CallFuncN* create(std::function<void(Node*)> fn);
@@ -63,13 +63,14 @@ protected:
     void execute() override;
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     explicit CallFuncN(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
 
 private:
     std::function<void(Node*)> fn_;
 };
 
+// Makes the node visible.
 class Show : public InstantAction {
 public:
     static Show* create();
@@ -78,6 +79,7 @@ protected:
     void execute() override;
 };
 
+// Makes the node invisible.
 class Hide : public InstantAction {
 public:
     static Hide* create();
@@ -86,6 +88,7 @@ protected:
     void execute() override;
 };
 
+// Puts the node at a point (its parent's space).
 class Place : public InstantAction {
 public:
     static Place* create(Vec2 p);
@@ -94,7 +97,7 @@ protected:
     void execute() override;
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     explicit Place(Vec2 p) : p_(p) {}
 
 private:
@@ -110,6 +113,7 @@ protected:
     void execute() override;
 };
 
+// Moves the node in a straight line to a point (its parent's space).
 class MoveTo : public FiniteTimeAction {
 public:
     static MoveTo* create(double seconds, Vec2 to);
@@ -117,14 +121,14 @@ public:
     void update(double t) override;
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     MoveTo(double s, Vec2 to) : FiniteTimeAction(s), to_(to) {}
 
 private:
     Vec2 from_, to_;
 };
 
-// Relative move; moves of several actions on one node add up.
+// Moves the node by an offset; moves of several actions on one node add up.
 class MoveBy : public FiniteTimeAction {
 public:
     static MoveBy* create(double seconds, Vec2 delta);
@@ -132,7 +136,7 @@ public:
     void update(double t) override;
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     MoveBy(double s, Vec2 d) : FiniteTimeAction(s), delta_(d) {}
 
 private:
@@ -140,6 +144,7 @@ private:
     double lastT_ = 0;
 };
 
+// Scales the node to a scale, one for both axes or one each.
 class ScaleTo : public FiniteTimeAction {
 public:
     static ScaleTo* create(double seconds, float scale);
@@ -148,13 +153,14 @@ public:
     void update(double t) override;
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     ScaleTo(double s, float sx, float sy) : FiniteTimeAction(s), toX_(sx), toY_(sy) {}
 
 private:
     float fromX_ = 1, fromY_ = 1, toX_, toY_;
 };
 
+// Multiplies the node's scale by a factor.
 class ScaleBy : public FiniteTimeAction {
 public:
     static ScaleBy* create(double seconds, float factor);
@@ -162,13 +168,14 @@ public:
     void update(double t) override;
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     ScaleBy(double s, float f) : FiniteTimeAction(s), factor_(f) {}
 
 private:
     float fromX_ = 1, fromY_ = 1, factor_;
 };
 
+// Rotates the node to an angle (degrees, clockwise).
 class RotateTo : public FiniteTimeAction {
 public:
     static RotateTo* create(double seconds, float degrees);
@@ -176,13 +183,14 @@ public:
     void update(double t) override;
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     RotateTo(double s, float d) : FiniteTimeAction(s), to_(d) {}
 
 private:
     float from_ = 0, to_;
 };
 
+// Rotates the node by an angle (degrees, clockwise).
 class RotateBy : public FiniteTimeAction {
 public:
     static RotateBy* create(double seconds, float degrees);
@@ -190,13 +198,14 @@ public:
     void update(double t) override;
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     RotateBy(double s, float d) : FiniteTimeAction(s), delta_(d) {}
 
 private:
     float from_ = 0, delta_;
 };
 
+// Changes the node's opacity to a value (0..255).
 class FadeTo : public FiniteTimeAction {
 public:
     static FadeTo* create(double seconds, uint8_t opacity);
@@ -204,35 +213,34 @@ public:
     void update(double t) override;
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     FadeTo(double s, uint8_t o) : FiniteTimeAction(s), to_(o) {}
 
 protected:
     uint8_t from_ = 255, to_;
 };
 
+// Fades the node to fully opaque.
 class FadeIn : public FadeTo {
 public:
     static FadeIn* create(double seconds);
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     explicit FadeIn(double s) : FadeTo(s, 255) {}
-
-private:
 };
 
+// Fades the node to fully transparent.
 class FadeOut : public FadeTo {
 public:
     static FadeOut* create(double seconds);
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     explicit FadeOut(double s) : FadeTo(s, 0) {}
-
-private:
 };
 
+// Changes the node's colour to a tint.
 class TintTo : public FiniteTimeAction {
 public:
     static TintTo* create(double seconds, Color3B to);
@@ -240,7 +248,7 @@ public:
     void update(double t) override;
 
 public:
-    // Use create().
+    // Use create(); public for createAutoreleased.
     TintTo(double s, Color3B c) : FiniteTimeAction(s), to_(c) {}
 
 private:

@@ -95,10 +95,6 @@ void Node::removeChild(Node* child, bool cleanup) {
     detachChild(static_cast<size_t>(it - children_.begin()), cleanup);
 }
 
-void Node::removeFromParent() {
-    if (parent_) parent_->removeChild(this, true);
-}
-
 void Node::removeAllChildren() {
     while (!children_.empty()) detachChild(children_.size() - 1, true);
 }

@@ -92,13 +92,17 @@ public:
     void addChild(Node* child, int localZ);
     void addChild(Node* child, int localZ, const std::string& name);
     void addChild(Node* child, int localZ, int tag);
-    // Detaches child (it exits the stage if running) and releases the parent's ownership.
+    // Detaches child (it exits the stage if running) and releases the parent's
+    // ownership; with cleanup its actions are stopped too.
     void removeChild(Node* child, bool cleanup = true);
-    void removeFromParent();
+    // Detaches this node from its parent, its actions stopped.
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    // Detaches this node from its parent; with cleanup its actions are stopped,
+    // without it they go on if the node is added somewhere again.
     void removeFromParentAndCleanup(bool cleanup) {
-        removeFromParent();
-        (void)cleanup;
+        if (parent_) parent_->removeChild(this, cleanup);
     }
+    // Detaches every child, their actions stopped.
     void removeAllChildren();
     Node* getParent() const { return parent_; }
     // Children in draw order: local z, then order of insertion.

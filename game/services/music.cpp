@@ -39,6 +39,7 @@ void Music::stopAllEffect() { AudioEngine::instance().stopAllEffects(); }
 void Music::addSoundButton(engine::Vec2 position, engine::Node* host) {
     const char* image = soundOn ? kSoundOnImage : kSoundOffImage;
     soundItem = engine::MenuItemImage::create(image, image, [this](engine::Ref* sender) { menuSoundCallback(sender); });
+    soundItem->setName("sound");
     soundItem->setPosition(position);
     soundMenu = engine::Menu::create({soundItem});
     soundMenu->setPosition(0, 0);

@@ -222,6 +222,19 @@ class ImageTest(Fixture):
         self.assertEqual(ring[0][10][3], 255, "the circle touches the edge at the middle")
         self.assertEqual([p for p in pack.outputs if p.startswith("icon/")], ["icon/1.png", "icon/2.png", "icon/3.png"])
 
+    def test_a_label_of_its_own_says_what_the_thing_is_and_wraps_to_fit(self):
+        self.put("images.txt", 'named.png 64x64 #ffffff\nrole.png 64x64 #ffffff "shampoo bottle"\n'
+                               'wide.png 200x40 #ffffff "shampoo bottle"\n')
+        self.build()
+        inked_rows = lambda rows: [y for y, r in enumerate(rows) if any(p[:3] not in ((255, 255, 255), (153, 153, 153))
+                                                                        for p in r[1:-1])]
+        named, role, wide = (self.png(n)[2] for n in ("named.png", "role.png", "wide.png"))
+        self.assertNotEqual(role, named, "the role is drawn, not the file name")
+        # Too long for one line at 64 pixels, the role is written on two; on a wide image, on one.
+        spans = lambda rows: [y for i, y in enumerate(inked_rows(rows)) if i == 0 or y != inked_rows(rows)[i - 1] + 1]
+        self.assertEqual(len(spans(role)), 2)
+        self.assertEqual(len(spans(wide)), 1)
+
 
 class SoundTest(Fixture):
     def test_sounds_are_small_wav_whatever_their_name(self):
@@ -318,6 +331,8 @@ class ValidationTest(Fixture):
     def test_listing_and_particle_file_errors(self):
         cases = [
             ("images.txt", "a.png 10x10 hexagon\n", ["images.txt:1", "hexagon"]),
+            ("images.txt", 'a.png "one" "two"\n', ["images.txt:1", "two labels"]),
+            ("images.txt", 'a.png ""\n', ["images.txt:1", "empty label"]),
             ("images.txt", "a.png\nA.png\n", ["images.txt:2", "only in case"]),
             ("images.txt", "a.png\na.png 5x5\n", ["images.txt:2", "images.txt:1"]),
             ("sounds.txt", "a.mp3 forever\n", ["sounds.txt:1", "forever"]),

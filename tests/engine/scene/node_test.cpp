@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/action/basic_actions.h"
 #include "engine/core/ref.h"
 
 using namespace engine;
@@ -77,6 +78,22 @@ TEST(NodeTree, ChildrenOrderedByZThenInsertionAndFoundByPath) {
     EXPECT_EQ(root->getChildByPath("c/deep"), deep);
     EXPECT_EQ(root->getChildByPath("c/none"), nullptr);
     EXPECT_EQ(root->findDescendant("deep"), deep);
+}
+
+TEST(NodeTree, RemovingWithoutCleanupKeepsTheActions) {
+    Drain drain;
+    RefPtr<Node> parent = Node::create();
+    RefPtr<Node> kept = Node::create();
+    RefPtr<Node> cleaned = Node::create();
+    for (Node* n : {kept.get(), cleaned.get()}) {
+        parent->addChild(n);
+        n->runAction(MoveBy::create(1.0, {10, 0}));
+    }
+    kept->removeFromParentAndCleanup(false);
+    cleaned->removeFromParentAndCleanup(true);
+    EXPECT_EQ(kept->getParent(), nullptr);
+    EXPECT_EQ(kept->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(cleaned->getNumberOfRunningActions(), 0u);
 }
 
 TEST(NodeOpacity, CascadesDownTheTree) {

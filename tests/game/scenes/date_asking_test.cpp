@@ -243,6 +243,21 @@ TEST_F(DateAskingTest, TheCutSceneKeepsItsTimetable) {
     EXPECT_TRUE(game.events("missing", from).empty()) << game.describe({"missing"}, from);
 }
 
+TEST_F(DateAskingTest, TouchTargetsAreFoundByName) {
+    startScene();
+    bvtest::expectTouchTargets(game.driver(), {"item1", "item2", "item3", "item4", "item5", "item6", "item7", "item8",
+                                               "item9", "Bag", "home", "next", "sound"});
+    toTablet();
+    bvtest::expectTouchTargets(game.driver(), {"pic1", "pic2", "pic3"});
+    for (int k = 1; k <= 3; ++k) {
+        game.tap("@pic" + std::to_string(k));
+        game.advance(1.1);
+    }
+    game.advance(2.0);
+    bvtest::expectTouchTargets(game.driver(), {"tabText1", "tabText2", "tabText3", "tabText4", "tabText5", "tabText6",
+                                               "tabText7"});
+}
+
 TEST_F(DateAskingTest, PicturesAndLinesTakenOutOfOrderDoNothing) {
     startScene();
     toTablet();

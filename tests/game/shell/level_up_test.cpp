@@ -88,6 +88,12 @@ TEST_F(LevelUpTest, IsBuiltDrawnAboveTheSceneWithItsNumber) {
     EXPECT_TRUE(game.events("missing").empty()) << game.describe({"missing"});
 }
 
+TEST_F(LevelUpTest, TouchTargetsAreFoundByName) {
+    finish(7);
+    game.advance(1.0);
+    bvtest::expectTouchTargets(game.driver(), {"home", "refresh", "next"});
+}
+
 TEST_F(LevelUpTest, PassedMenuIsDisabledAndHidden) {
     Menu* menu = Menu::create();
     finish(2, menu);

@@ -73,6 +73,11 @@ TEST_F(SelectionTest, BuildsTheMapAndItsShow) {
     }
 }
 
+TEST_F(SelectionTest, TouchTargetsAreFoundByName) {
+    bvtest::expectTouchTargets(game.driver(), {"btn1", "btn2", "btn3", "btn4", "btn5", "btn6", "btn7", "btn8", "btn9",
+                                               "btn10", "home"});
+}
+
 TEST_F(SelectionTest, MapButtonStartsItsScene) {
     size_t from = game.mark();
     Vec2 p = button(6);
