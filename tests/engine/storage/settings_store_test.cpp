@@ -246,7 +246,8 @@ void writeTextFile(const std::string& path) { writeBytes(path, "soundState=true\
 void damagePage(const std::string& path) {
     SettingsStore& s = SettingsStore::instance();
     s.open(path);
-    for (int i = 0; i < 400; ++i) s.setString("key" + std::to_string(i), std::string(100, static_cast<char>('a' + i % 26)));
+    for (int i = 0; i < 400; ++i)
+        s.setString("key" + std::to_string(i), std::string(100, static_cast<char>('a' + i % 26)));
     s.setInt("totalCoins", 20);
     s.clearForTests();
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);

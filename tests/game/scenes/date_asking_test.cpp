@@ -254,8 +254,8 @@ TEST_F(DateAskingTest, TouchTargetsAreFoundByName) {
         game.advance(1.1);
     }
     game.advance(2.0);
-    bvtest::expectTouchTargets(game.driver(), {"tabText1", "tabText2", "tabText3", "tabText4", "tabText5", "tabText6",
-                                               "tabText7"});
+    bvtest::expectTouchTargets(game.driver(),
+                               {"tabText1", "tabText2", "tabText3", "tabText4", "tabText5", "tabText6", "tabText7"});
 }
 
 TEST_F(DateAskingTest, PicturesAndLinesTakenOutOfOrderDoNothing) {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "engine/scene/particles.h"
 #include "engine/storage/settings_store.h"
 #include "game/scenes/scene_frame.h"
 #include "game/shell/level_up.h"
@@ -251,6 +252,7 @@ TEST_F(ToolkitTest, ANodeTheFileLacksIsReportedOnceAndEveryCallOnItIsHarmless) {
     game.advance(2.0);
     auto missing = game.events("missing", from);
     std::vector<std::string> names;
+    names.reserve(missing.size());
     for (const auto& e : missing) names.push_back(e.str("name"));
     EXPECT_EQ(names, (std::vector<std::string>{"Room/missingTool", "Room/nowhere"}));
     room->slotTool->setReady(true);
@@ -258,6 +260,19 @@ TEST_F(ToolkitTest, ANodeTheFileLacksIsReportedOnceAndEveryCallOnItIsHarmless) {
     up({0, 0});
     EXPECT_FALSE(room->slotTool->isHeld()) << "a stand-in is never hit";
     EXPECT_EQ(game.driver().findNode("nowhere"), nullptr) << "and is not in the scene";
+}
+
+TEST_F(ToolkitTest, ExplosionsAndBurstsAreInTheTrace) {
+    startRoom();
+    size_t from = game.mark();
+    room->getExplosion()->resetSystem();
+    down({700, 200});
+    up({700, 200});
+    std::vector<std::string> seen;
+    for (const auto& e : game.events("particles", from))
+        seen.push_back(e.str("node") + " " + e.str("file") + " " + e.str("x") + "," + e.str("y"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"explosion particles/explosion.plist 480,320",
+                                              "tinyBurst particles/tinyExp.plist 700,200"}));
 }
 
 TEST_F(ToolkitTest, LeavingThroughThePopupWhileTheLoadingOverlayIsUpClearsIt) {

@@ -90,9 +90,7 @@ TEST_F(MainMenuTest, BuildsEveryPart) {
     EXPECT_FLOAT_EQ(menu->getScaleY(), 1.0f);
 }
 
-TEST_F(MainMenuTest, TouchTargetsAreFoundByName) {
-    bvtest::expectTouchTargets(game.driver(), {"Play", "moreFun"});
-}
+TEST_F(MainMenuTest, TouchTargetsAreFoundByName) { bvtest::expectTouchTargets(game.driver(), {"Play", "moreFun"}); }
 
 TEST_F(MainMenuTest, EntersInOrder) {
     // Construction (before the scene change): banners allowed, one random expression.

@@ -74,8 +74,8 @@ TEST_F(SelectionTest, BuildsTheMapAndItsShow) {
 }
 
 TEST_F(SelectionTest, TouchTargetsAreFoundByName) {
-    bvtest::expectTouchTargets(game.driver(), {"btn1", "btn2", "btn3", "btn4", "btn5", "btn6", "btn7", "btn8", "btn9",
-                                               "btn10", "home"});
+    bvtest::expectTouchTargets(
+        game.driver(), {"btn1", "btn2", "btn3", "btn4", "btn5", "btn6", "btn7", "btn8", "btn9", "btn10", "home"});
 }
 
 TEST_F(SelectionTest, MapButtonStartsItsScene) {
