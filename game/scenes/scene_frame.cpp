@@ -304,6 +304,10 @@ void SceneFrame::letGoTools(int finger) {
         tool.goHome(row.backSeconds);
         if (row.onRelease) row.onRelease();
         if (!row.attention) continue;
+        if (row.attentionDelay <= 0) {
+            row.attention();
+            continue;
+        }
         HeldTool* again = &tool;
         // clang-format off
         runChainOn(tool.node(), {
