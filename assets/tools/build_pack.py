@@ -37,6 +37,8 @@ DEFAULT_PARTICLE = {
 }
 MAX_EXPANSION = 10000  # names one listing line may expand to
 IGNORED_SOURCES = ("README.md",)
+LISTINGS = ("images.txt", "sounds.txt", "particles.txt")
+LISTS_FOLDER = "lists"  # more listings, one set a screen: lists/<screen>.images.txt ...
 
 
 class PackError(Exception):
@@ -251,7 +253,7 @@ class Pack:
         src = self.src
         if not os.path.isdir(src):
             raise PackError(["%s: no such source folder" % src])
-        known = {"scenes", "particles", "images.txt", "sounds.txt", "particles.txt"} | set(IGNORED_SOURCES)
+        known = {"scenes", "particles", "lists"} | set(LISTINGS) | set(IGNORED_SOURCES)
         for entry in sorted(os.listdir(src)):
             if entry not in known and not entry.startswith("."):
                 self.errors.append("%s: not part of the asset source (see docs/assets.md)" % self.where(entry))
@@ -278,33 +280,53 @@ class Pack:
                 if image:
                     self.particle_images.append((image, full + ": image", "particles/" + rel))
 
-        for n, names, words in read_listing(os.path.join(src, "particles.txt"), self.errors):
-            if words:
-                self.errors.append("%s:%d: a particle line is just a file name, got %r"
-                                   % (self.where("particles.txt"), n, " ".join(words)))
-                continue
-            for name in names:
-                self._add_default_particle(name, "particles.txt:%d" % n)
+        for listing in self.listings("particles.txt"):
+            for n, names, words in read_listing(os.path.join(src, listing), self.errors):
+                if words:
+                    self.errors.append("%s:%d: a particle line is just a file name, got %r"
+                                       % (self.where(listing), n, " ".join(words)))
+                    continue
+                for name in names:
+                    self._add_default_particle(name, "%s:%d" % (listing, n))
 
-        for n, names, words in read_listing(os.path.join(src, "sounds.txt"), self.errors):
-            try:
-                seconds, loop = _parse_sound_words(words)
-            except ValueError as e:
-                self.errors.append("%s:%d: %s" % (self.where("sounds.txt"), n, e))
-                continue
-            for name in names:
-                self.add(name, "sound", "sounds.txt:%d" % n, packsound.placeholder_wav(name, seconds, loop))
+        for listing in self.listings("sounds.txt"):
+            for n, names, words in read_listing(os.path.join(src, listing), self.errors):
+                try:
+                    seconds, loop = _parse_sound_words(words)
+                except ValueError as e:
+                    self.errors.append("%s:%d: %s" % (self.where(listing), n, e))
+                    continue
+                for name in names:
+                    self.add(name, "sound", "%s:%d" % (listing, n), packsound.placeholder_wav(name, seconds, loop))
 
-        for n, names, words in read_listing(os.path.join(src, "images.txt"), self.errors):
-            try:
-                size, shape, rgba, label = _parse_image_words(words)
-            except ValueError as e:
-                self.errors.append("%s:%d: %s" % (self.where("images.txt"), n, e))
-                continue
-            for name in names:
-                origin = "images.txt:%d" % n
-                if self.add(name, "image", origin):
-                    self.images[name] = PlaceholderImage(name, origin, size, shape, rgba, label)
+        for listing in self.listings("images.txt"):
+            for n, names, words in read_listing(os.path.join(src, listing), self.errors):
+                try:
+                    size, shape, rgba, label = _parse_image_words(words)
+                except ValueError as e:
+                    self.errors.append("%s:%d: %s" % (self.where(listing), n, e))
+                    continue
+                for name in names:
+                    origin = "%s:%d" % (listing, n)
+                    if self.add(name, "image", origin):
+                        self.images[name] = PlaceholderImage(name, origin, size, shape, rgba, label)
+
+    def listings(self, kind):
+        """The listing files of kind ("images.txt"): the main one, then lists/*.<kind> in name order."""
+        found = [kind]
+        folder = os.path.join(self.src, LISTS_FOLDER)
+        if os.path.isdir(folder):
+            for f in sorted(os.listdir(folder)):
+                if f.startswith(".") or f in IGNORED_SOURCES:
+                    continue
+                if not any(f.endswith("." + k) and len(f) > len(k) + 1 for k in LISTINGS):
+                    if kind == LISTINGS[0]:  # reported once
+                        self.errors.append("%s: not a listing (names end .%s)"
+                                           % (self.where(LISTS_FOLDER + "/" + f), ", .".join(LISTINGS)))
+                    continue
+                if f.endswith("." + kind):
+                    found.append(LISTS_FOLDER + "/" + f)
+        return found
 
     def _add_default_particle(self, name, origin, where=None):
         text = json.dumps(DEFAULT_PARTICLE, indent=2) + "\n"

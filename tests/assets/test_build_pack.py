@@ -222,6 +222,20 @@ class ImageTest(Fixture):
         self.assertEqual(ring[0][10][3], 255, "the circle touches the edge at the middle")
         self.assertEqual([p for p in pack.outputs if p.startswith("icon/")], ["icon/1.png", "icon/2.png", "icon/3.png"])
 
+    def test_each_screen_may_keep_its_listings_in_lists(self):
+        self.put("sounds.txt", "sounds/common.mp3\n")
+        self.put("lists/spa.sounds.txt", "sounds/spa.mp3\n")
+        self.put("lists/spa.images.txt", 'spa/sponge.png 30x30 "sponge"\n')
+        pack = self.build()
+        self.assertIn("sounds/spa.mp3", pack.outputs)
+        self.assertEqual(self.png("spa/sponge.png")[:2], (30, 30))
+        self.put("lists/park.sounds.txt", "sounds/common.mp3\n")
+        self.assertTrue(any("lists/park.sounds.txt:1" in e and "sounds.txt:1" in e for e in self.errors()),
+                        "the same sound listed twice names both places")
+        os.remove(os.path.join(self.src, "lists/park.sounds.txt"))
+        self.put("lists/notes.md", "hello")
+        self.assertTrue(any("notes.md" in e and "not a listing" in e for e in self.errors()))
+
     def test_a_label_of_its_own_says_what_the_thing_is_and_wraps_to_fit(self):
         self.put("images.txt", 'named.png 64x64 #ffffff\nrole.png 64x64 #ffffff "shampoo bottle"\n'
                                'wide.png 200x40 #ffffff "shampoo bottle"\n')
