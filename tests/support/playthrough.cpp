@@ -1,0 +1,104 @@
+#include "support/playthrough.h"
+
+#include <jansson.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace bvtest {
+
+namespace {
+
+// One trace line as the event the in-process recorder would have seen.
+bool parseEvent(const std::string& line, engine::trace::Event& out) {
+    json_t* o = json_loads(line.c_str(), 0, nullptr);
+    if (!o) return false;
+    out = {};
+    const char* key = nullptr;
+    json_t* v = nullptr;
+    json_object_foreach(o, key, v) {
+        const std::string k = key;
+        if (k == "t") {
+            out.t = json_number_value(v);
+        } else if (k == "frame") {
+            out.frame = json_integer_value(v);
+        } else if (k == "ev") {
+            out.ev = json_is_string(v) ? json_string_value(v) : "";
+        } else if (json_is_boolean(v)) {
+            out.fields.emplace_back(k, static_cast<bool>(json_is_true(v)));
+        } else if (json_is_integer(v)) {
+            out.fields.emplace_back(k, static_cast<long long>(json_integer_value(v)));
+        } else if (json_is_real(v)) {
+            out.fields.emplace_back(k, json_real_value(v));
+        } else if (json_is_string(v)) {
+            out.fields.emplace_back(k, std::string(json_string_value(v)));
+        }
+    }
+    json_decref(o);
+    return true;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+}  // namespace
+
+PlaythroughRun runPlaythrough(const std::string& script, const TempDir& dir, long seed, const std::string& extra) {
+    PlaythroughRun run;
+    run.folder = dir.path();
+    const std::string trace = dir.path() + "/trace.jsonl";
+    const std::string out = dir.path() + "/out.txt";
+    const std::string command = quoted(std::string(BV_BINARY_DIR) + "/brightvale") + " --headless --script " +
+                                quoted(std::string(BV_SOURCE_DIR) + "/tests/playthroughs/" + script) + " --trace " +
+                                quoted(trace) + " --writable " + quoted(dir.path() + "/w") + " --shots " +
+                                quoted(dir.path()) + " --assets " + quoted(BV_TEST_ASSETS) + " --seed " +
+                                std::to_string(seed) + " " + extra + " > " + quoted(out) + " 2>&1";
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream printed(out);
+    run.output.assign(std::istreambuf_iterator<char>(printed), {});
+    std::ifstream in(trace);
+    std::string line;
+    engine::trace::Event e;
+    while (std::getline(in, line))
+        if (parseEvent(line, e)) run.events.push_back(e);
+    return run;
+}
+
+double PlaythroughRun::when(const std::string& ev, const std::string& key, double after) const {
+    for (const auto& e : events)
+        if (e.ev == ev && e.t > after && (e.str("name") == key || e.str("file") == key)) return e.t;
+    return -1;
+}
+
+std::vector<engine::trace::Event> PlaythroughRun::all(const std::string& ev) const {
+    std::vector<engine::trace::Event> out;
+    for (const auto& e : events)
+        if (e.ev == ev) out.push_back(e);
+    return out;
+}
+
+std::vector<std::string> PlaythroughRun::scenes() const {
+    std::vector<std::string> out;
+    for (const auto& e : events)
+        if (e.ev == "scene") out.push_back(e.str("name"));
+    return out;
+}
+
+std::string PlaythroughRun::missing() const {
+    std::string out;
+    for (const auto& e : events)
+        if (e.ev == "missing") out += e.str("what") + " " + e.str("name") + "\n";
+    return out;
+}
+
+bool PlaythroughRun::hasShot(const std::string& file) const {
+    std::ifstream png(folder + "/" + file, std::ios::binary);
+    char head[8] = {};
+    png.read(head, sizeof head);
+    png.seekg(0, std::ios::end);
+    return std::string(head + 1, 3) == "PNG" && png.tellg() > 1000;
+}
+
+}  // namespace bvtest

@@ -1,0 +1,35 @@
+#pragma once
+// A playthrough script run by the real headless program, with its trace read
+// back: what every playthrough test starts from.
+#include <string>
+#include <vector>
+
+#include "engine/core/trace.h"
+#include "support/temp_dir.h"
+
+namespace bvtest {
+
+struct PlaythroughRun {
+    int exitCode = -1;
+    std::string output;  // what the program printed (standard output and error)
+    std::string folder;  // where the trace, the screenshots and the writable folder ("w") are
+    std::vector<engine::trace::Event> events;
+
+    // Time of the first event of kind ev after `after` whose name or file is key, or -1.
+    double when(const std::string& ev, const std::string& key, double after = -1) const;
+    // The events of one kind, in order.
+    std::vector<engine::trace::Event> all(const std::string& ev) const;
+    // The names of the scenes changed to, in order.
+    std::vector<std::string> scenes() const;
+    // "what name" of every `missing` event, one a line ("" when the pack has everything).
+    std::string missing() const;
+    // Whether the screenshot file is a PNG of some content.
+    bool hasShot(const std::string& file) const;
+};
+
+// Runs tests/playthroughs/<script> from launch with the test pack, writing into
+// dir, seeded with seed; extra is appended to the command line as it is.
+PlaythroughRun runPlaythrough(const std::string& script, const TempDir& dir, long seed = 5,
+                              const std::string& extra = "");
+
+}  // namespace bvtest
