@@ -27,17 +27,7 @@ namespace {
 class FrameProbe : public SceneFrame {
 public:
     explicit FrameProbe(const SceneFrameValues& values) : SceneFrame(values) {}
-    static Scene* make(const SceneFrameValues& values) {
-        Scene* scene = Scene::createWithPhysics();
-        auto* layer = new FrameProbe(values);
-        if (layer->init(scene->getPhysicsWorld())) {
-            layer->autorelease();
-            scene->addChild(layer);
-        } else {
-            delete layer;
-        }
-        return scene;
-    }
+    static Scene* make(const SceneFrameValues& values) { return scenetest::sceneOf<FrameProbe>(values); }
     const char* typeName() const override { return "FrameProbe"; }
 
     using SceneFrame::finishStep;

@@ -4,6 +4,7 @@
 // scene directly, finding its layer, and reading effects and animations back.
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/scene.h"
@@ -15,6 +16,25 @@
 namespace scenetest {
 
 using bvtest::runningLayer;
+
+// A scene with a physics world holding one T built from args (a test's own
+// scene class, whose constructor may be protected), or the empty scene if its
+// init fails.
+template <class T, class... Args>
+engine::Scene* sceneOf(Args&&... args) {
+    struct Made : T {
+        explicit Made(Args&&... a) : T(std::forward<Args>(a)...) {}
+    };
+    engine::Scene* scene = engine::Scene::createWithPhysics();
+    auto* layer = new Made(std::forward<Args>(args)...);
+    if (layer->init(scene->getPhysicsWorld())) {
+        layer->autorelease();
+        scene->addChild(layer);
+    } else {
+        delete layer;
+    }
+    return scene;
+}
 
 class SceneTest : public ::testing::Test {
 protected:

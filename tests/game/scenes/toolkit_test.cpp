@@ -37,17 +37,7 @@ const char* kRoomFile = R"({
 
 class Room : public SceneFrame {
 public:
-    static Scene* make(const std::string& file) {
-        Scene* scene = Scene::createWithPhysics();
-        auto* layer = new Room(file);
-        if (layer->init(scene->getPhysicsWorld())) {
-            layer->autorelease();
-            scene->addChild(layer);
-        } else {
-            delete layer;
-        }
-        return scene;
-    }
+    static Scene* make(const std::string& file) { return scenetest::sceneOf<Room>(file); }
     const char* typeName() const override { return "Room"; }
 
     enum Step { kButton, kFace };
