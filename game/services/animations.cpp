@@ -140,18 +140,25 @@ bool Animations::isStandIn(const Node* node) const {
     return false;
 }
 
+std::string Animations::pathOf(const Node* node) const {
+    std::string path;
+    for (; node && node != this; node = node->getParent())
+        path = path.empty() ? node->getName() : node->getName() + "/" + path;
+    return path;
+}
+
 Node* Animations::child(Node* parent, const std::string& path) {
     // A stand-in parent was reported already; its children are not there either.
     if (!parent || isStandIn(parent)) return standIn();
     if (Node* n = parent->getChildByPath(path)) return n;
-    reportMissing("node", parent->getName() + "/" + path);
+    reportMissing("node", pathOf(parent) + "/" + path);
     return standIn();
 }
 
 Sprite* Animations::childSprite(Node* parent, const std::string& path) {
     Node* n = child(parent, path);
     if (auto* sprite = dynamic_cast<Sprite*>(n)) return sprite;
-    reportMissing("sprite", parent->getName() + "/" + path);
+    reportMissing("sprite", pathOf(parent) + "/" + path);
     return standIn();
 }
 

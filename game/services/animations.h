@@ -105,5 +105,7 @@ public:
 
 private:
     engine::Sprite* standIn();
+    // The names from the top of this screen down to node ("DateAsking/Tab/tab").
+    std::string pathOf(const engine::Node* node) const;
     std::vector<engine::RefPtr<engine::Node>> standIns_;  // kept alive outside the scene
 };
