@@ -23,6 +23,7 @@ GameHarness::~GameHarness() {
 void GameHarness::launch(const std::string& writable) {
     bv::HostOptions options;
     options.assets = BV_TEST_ASSETS;
+    options.feedServer = kNoFeedServer;
     options.writable = writable.empty() ? writable_.path() : writable;
     options.headless = true;
     ASSERT_TRUE(driver_->launch(options));
@@ -31,6 +32,7 @@ void GameHarness::launch(const std::string& writable) {
 void GameHarness::setUpOnly(const std::string& writable) {
     bv::HostOptions options;
     options.assets = BV_TEST_ASSETS;
+    options.feedServer = kNoFeedServer;
     options.writable = writable.empty() ? writable_.path() : writable;
     driver_ = std::make_unique<bv::Driver>(bv::AppHandlers{});
     ASSERT_TRUE(driver_->launch(options));

@@ -15,6 +15,10 @@
 
 namespace bvtest {
 
+// A promotion server address where nothing answers (port 9 takes root to open),
+// so that a server someone runs on the build's default address never reaches a test.
+inline constexpr const char* kNoFeedServer = "http://127.0.0.1:9";
+
 class GameHarness {
 public:
     GameHarness();

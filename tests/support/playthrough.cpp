@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/game_harness.h"
+
 namespace bvtest {
 
 namespace {
@@ -53,7 +55,8 @@ PlaythroughRun runPlaythrough(const std::string& script, const TempDir& dir, lon
                                 quoted(std::string(BV_SOURCE_DIR) + "/tests/playthroughs/" + script) + " --trace " +
                                 quoted(trace) + " --writable " + quoted(dir.path() + "/w") + " --shots " +
                                 quoted(dir.path()) + " --assets " + quoted(BV_TEST_ASSETS) + " --seed " +
-                                std::to_string(seed) + " " + extra + " > " + quoted(out) + " 2>&1";
+                                std::to_string(seed) + " --feed-server " + kNoFeedServer + " " + extra + " > " +
+                                quoted(out) + " 2>&1";
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream printed(out);
