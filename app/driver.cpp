@@ -19,6 +19,7 @@
 #include "engine/storage/files.h"
 #include "engine/storage/settings_store.h"
 #include "game/config.h"
+#include "game/services/parental_gate.h"
 #include "platform/desktop/desktop_java_side.h"
 
 namespace bv {
@@ -44,6 +45,8 @@ bool Driver::launch(const HostOptions& options) {
     files.setRootPath(options.assets);
     files.setWritablePath(options.writable);
     engine::SettingsStore::instance().open(files.getWritablePath() + "settings.db");
+    if (options.parentalGate)
+        engine::SettingsStore::instance().setBool(ParentalGate::kSettingKey, *options.parentalGate);
     stage.setFrameSize(options.width, options.height);
     game::setFeedServer(options.feedServer);
     // Headless frames run far ahead of the wall clock: wait a little for a
@@ -54,7 +57,11 @@ bool Driver::launch(const HostOptions& options) {
     // The desktop stand-in for the app's Java side answers the bridge; frames
     // show its banner strip and interstitial panel on top.
     auto& javaSide = platform::DesktopJavaSide::instance();
-    javaSide.start(platform::DesktopJavaSide::hostOptions(headless_, files.getWritablePath()));
+    platform::DesktopJavaSide::Options sideOptions =
+        platform::DesktopJavaSide::hostOptions(headless_, files.getWritablePath());
+    sideOptions.openLinks = options.openLinks && !headless_;  // headless never opens anything
+    javaSide.start(sideOptions);
+    stage.setURLOpener([&javaSide](const std::string& url) { return javaSide.openURL(url); });
     FrameRenderer::instance().setOverlayPainter([&javaSide](engine::Framebuffer& fb) { javaSide.paint(fb); });
     // Headless frames are drawn only for a capture; the window draws every frame
     // itself and hands it to the capture service.

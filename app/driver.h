@@ -4,6 +4,7 @@
 // the in-process test harness are all built on it.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/geometry.h"
@@ -20,6 +21,10 @@ struct HostOptions {
     std::string feedServer;  // promotion server address ("" = the build's)
     bool headless = true;
     int width = 960, height = 640;  // frame size in pixels
+    // The adult check in front of links out: written to the settings store at
+    // launch when given (--parental-gate, --no-parental-gate), else left as stored.
+    std::optional<bool> parentalGate;
+    bool openLinks = false;  // --open-links: the window opens store and privacy links in the browser
 };
 
 // What a host does at launch and when the application goes to the background

@@ -8,7 +8,8 @@ namespace bv {
 std::string usage() {
     return "usage: brightvale [--headless] [--script FILE] [--trace FILE] [--writable DIR]\n"
            "                  [--assets DIR] [--seconds S] [--feed-server URL] [--shots DIR]\n"
-           "                  [--seed N] [--size WxH]\n";
+           "                  [--seed N] [--size WxH]\n"
+           "                  [--parental-gate | --no-parental-gate] [--open-links]\n";
 }
 
 std::string defaultWritableFolder() {
@@ -63,6 +64,10 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
                 out.seconds = d;
             else
                 out.seed = static_cast<long>(d);
+        } else if (a == "--parental-gate" || a == "--no-parental-gate") {
+            out.host.parentalGate = a == "--parental-gate";
+        } else if (a == "--open-links") {
+            out.host.openLinks = true;
         } else if (a == "--size") {
             if (!value(v)) return false;
             int w = 0, h = 0;

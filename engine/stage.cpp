@@ -1,5 +1,6 @@
 #include "engine/stage.h"
 
+#include <memory>
 #include <set>
 
 #include "engine/action/action_manager.h"
@@ -188,6 +189,24 @@ void Stage::step() {
 // ---------------------------------------------------------------- hooks
 
 bool Stage::openURL(const std::string& url) {
+    if (urlGate_) {
+        // One answer per request: an `open` kept past its first call, or one
+        // kept by a gate that let the URL through at once, opens nothing more.
+        auto answered = std::make_shared<bool>(false);
+        auto open = [url, answered] {
+            if (*answered) return;
+            *answered = true;
+            Stage::instance().openURLNow(url);
+        };
+        URLGate gate = urlGate_;  // the gate may replace itself while it runs
+        if (gate(url, open)) return false;
+        if (*answered) return false;
+        *answered = true;
+    }
+    return openURLNow(url);
+}
+
+bool Stage::openURLNow(const std::string& url) {
     trace::emit("url", {{"url", url}});
     log("open url %s", url.c_str());
     return urlOpener_ ? urlOpener_(url) : false;
@@ -245,6 +264,7 @@ void Stage::reset() {
     ended_ = false;
     displayStats_ = false;
     urlOpener_ = nullptr;
+    urlGate_ = nullptr;
     endHandler_ = nullptr;
     pollers_.clear();
     wantsFrame_ = nullptr;

@@ -94,8 +94,14 @@ public:
 
     // --- hooks ---
     // Opens a URL through the host (the trace records it); returns whether a host took it.
+    // Every link out of the game comes here: a gate, when set, sees it first.
     bool openURL(const std::string& url);
     void setURLOpener(std::function<bool(const std::string&)> fn) { urlOpener_ = std::move(fn); }
+    // A check in front of the URL opener. It returns false to let the URL open at
+    // once, or true when it holds the URL: nothing opens then, until it calls
+    // `open` (only the first call counts; it may never call it).
+    using URLGate = std::function<bool(const std::string& url, std::function<void()> open)>;
+    void setURLGate(URLGate gate) { urlGate_ = std::move(gate); }
     // Ends the application: records `exit` and tells the host, which stops the loop.
     void end();
     bool hasEnded() const { return ended_; }
@@ -143,7 +149,10 @@ private:
     std::deque<InputEvent> input_;
     std::map<int, Touch> touches_;
 
+    bool openURLNow(const std::string& url);
+
     std::function<bool(const std::string&)> urlOpener_;
+    URLGate urlGate_;
     std::function<void()> endHandler_;
     std::vector<std::pair<int, std::function<void()>>> pollers_;
     int nextPoller_ = 1;

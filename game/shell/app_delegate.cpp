@@ -2,6 +2,7 @@
 
 #include "engine/stage.h"
 #include "engine/storage/files.h"
+#include "game/services/parental_gate.h"
 #include "game/shell/policy.h"
 
 using engine::Stage;
@@ -21,6 +22,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     stage.setAnimationInterval(1.0 / 30.0);
     stage.setDesignResolution(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
     for (const char* path : kSearchPaths) engine::Files::instance().addSearchPath(path);
+    // Every link out goes through the adult check, which lets links through while its setting is off.
+    ParentalGate::install();
     stage.runWithScene(Policy::createScene());
     return true;
 }

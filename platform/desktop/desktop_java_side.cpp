@@ -1,19 +1,27 @@
 #include "platform/desktop/desktop_java_side.h"
 
+#include <fcntl.h>
 #include <jansson.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/render/framebuffer.h"
 #include "engine/stage.h"
+#include "game/ads/feeds.h"
 #include "game/ads/ndk_helper.h"
+#include "game/config.h"
+
+extern char** environ;  // NOLINT: POSIX declares it nowhere else
 
 namespace platform {
 namespace {
@@ -22,6 +30,26 @@ constexpr int kDefaultBannerHeight = 50;
 constexpr int kMaxBannerHeight = 1000;
 constexpr const char* kPhotoName = "GalleryImageName.png";
 constexpr int kMaxPhotoNumber = 99999;
+// The store's pages on the web, which a desktop opens for the store's own links.
+constexpr const char* kWebStore = "https://play.google.com/store/";
+constexpr const char* kStoreDetails = "market://details?id=";
+constexpr const char* kStoreSearch = "market://search?q=pub:";
+constexpr size_t kMaxPublisherLength = 64;
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool isPublisherName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxPublisherLength) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// An http or https address of visible ASCII only: nothing a browser could take for a second argument.
+bool isPlainWebAddress(const std::string& url) {
+    if (!startsWith(url, "https://") && !startsWith(url, "http://")) return false;
+    return std::all_of(url.begin(), url.end(), [](char c) { return c > ' ' && c < 127; });
+}
 
 // Lays a straight-alpha colour over a rectangle of the frame (clipped).
 void fillRect(engine::Framebuffer& fb, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b, float alpha) {
@@ -159,7 +187,61 @@ void DesktopJavaSide::receiveCppMessage(const std::string& json) {
     }
 }
 
+std::string DesktopJavaSide::browserLink(const std::string& url) {
+    if (startsWith(url, kStoreDetails)) {
+        const std::string id = url.substr(std::strlen(kStoreDetails));
+        return game::isStoreAppId(id) ? std::string(kWebStore) + "apps/details?id=" + id : "";
+    }
+    if (startsWith(url, kStoreSearch)) {
+        const std::string name = url.substr(std::strlen(kStoreSearch));
+        return isPublisherName(name) ? std::string(kWebStore) + "search?q=pub:" + name + "&c=apps" : "";
+    }
+    if (url == game::privacyUrl() && isPlainWebAddress(url)) return url;
+    return "";
+}
+
+bool DesktopJavaSide::openURL(const std::string& url) {
+    if (!options_.openLinks || options_.headless) return false;
+    const std::string link = browserLink(url);
+    if (link.empty()) {
+        engine::log("desktop java side: not a link the game makes, not opened: %.200s", url.c_str());
+        return false;
+    }
+    // An argument vector, no shell: the address is one argument whatever it holds.
+    std::string program = options_.browser;
+    std::string argument = link;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        engine::log("desktop java side: cannot start %s for %s (%s)", program.c_str(), link.c_str(),
+                    std::strerror(error));
+        return false;
+    }
+    browsers_.push_back(pid);
+    engine::log("desktop java side: opening %s with %s", link.c_str(), program.c_str());
+    return true;
+}
+
+void DesktopJavaSide::reapBrowsers() {
+    for (auto it = browsers_.begin(); it != browsers_.end();) {
+        int status = 0;
+        if (waitpid(*it, &status, WNOHANG) == 0) {
+            ++it;
+            continue;
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            engine::log("desktop java side: %s did not open the link (status %d)", options_.browser.c_str(), status);
+        it = browsers_.erase(it);
+    }
+}
+
 void DesktopJavaSide::poll() {
+    reapBrowsers();
     if (interstitialShown_ &&
         engine::Stage::instance().getTime() >= interstitialOpenedAt_ + options_.interstitialSeconds - 1e-9)
         closeInterstitial("time");

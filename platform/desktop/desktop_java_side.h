@@ -24,6 +24,8 @@ public:
         double interstitialSeconds = 3.0;  // game seconds until the panel closes itself
         std::string writablePath;          // holds "GalleryImageName.png" (ends with "/" or is "")
         std::string galleryPath;           // where saved photos go (ends with "/")
+        bool openLinks = false;            // open store and privacy links in the system browser (window only)
+        std::string browser = "xdg-open";  // the program that opens a web address, found on PATH
     };
 
     // The one stand-in of the process.
@@ -46,6 +48,17 @@ public:
     // A click or touch in the window: closes an open interstitial and returns
     // true (the click is used up); false when there is none.
     bool click();
+    // The stage's URL opener. Without openLinks (always so headless) nothing
+    // opens: the trace's `url` event is the record. With it, a link browserLink
+    // accepts opens in the browser, started without a shell. Returns whether it did.
+    bool openURL(const std::string& url);
+    // The web address the desktop opens for a link the game builds, or "" for
+    // any other: "market://details?id=" + a package name becomes the store's web
+    // page of that app, "market://search?q=pub:" + a name of letters and digits
+    // its web search, and the build's privacy page (http or https) stays itself.
+    static std::string browserLink(const std::string& url);
+    // Browsers started and not yet reaped.
+    size_t runningBrowsers() const { return browsers_.size(); }
     // Draws the banner strip (top edge) and the interstitial panel over the frame.
     void paint(engine::Framebuffer& fb) const;
 
@@ -61,6 +74,7 @@ private:
     DesktopJavaSide() = default;
     void closeInterstitial(const char* why);
     void savePhoto();
+    void reapBrowsers();
 
     Options options_;
     bool bannerLoaded_ = false;
@@ -70,6 +84,7 @@ private:
     double interstitialOpenedAt_ = 0;  // game seconds
     int pollerId_ = 0;
     std::vector<std::string> saved_;
+    std::vector<int> browsers_;  // process ids
 };
 
 }  // namespace platform
