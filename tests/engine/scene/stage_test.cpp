@@ -103,3 +103,41 @@ TEST_F(StageTest, EndAndUrlAreRecorded) {
 }
 
 }  // namespace
+
+// A gate sees every URL first: let through it opens at once; held, it opens
+// only on the gate's first call of open, and never on a later one.
+TEST_F(StageTest, AUrlGateLetsThroughOrHoldsUntilItsFirstOpen) {
+    std::vector<std::string> opened;
+    Stage::instance().setURLOpener([&](const std::string& u) {
+        opened.push_back(u);
+        return true;
+    });
+    std::function<void()> heldOpen, passedOpen;
+    Stage::instance().setURLGate([&](const std::string& u, std::function<void()> open) {
+        if (u == "https://through.example/") {
+            passedOpen = open;
+            return false;
+        }
+        heldOpen = std::move(open);
+        return true;
+    });
+    EXPECT_TRUE(Stage::instance().openURL("https://through.example/"));
+    EXPECT_FALSE(Stage::instance().openURL("market://details?id=net.example.Held"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://through.example/"}));
+    EXPECT_EQ(events("url").size(), 1u) << "a held URL is not recorded as opened";
+
+    passedOpen();  // the gate let this one through already: keeping its open gives nothing more
+    heldOpen();
+    heldOpen();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://through.example/", "market://details?id=net.example.Held"}));
+    ASSERT_EQ(events("url").size(), 2u);
+    EXPECT_EQ(events("url")[1].str("url"), "market://details?id=net.example.Held");
+
+    Stage::instance().reset();  // a relaunch forgets the gate
+    Stage::instance().setURLOpener([&](const std::string& u) {
+        opened.push_back(u);
+        return true;
+    });
+    EXPECT_TRUE(Stage::instance().openURL("market://details?id=net.example.Held"));
+    EXPECT_EQ(opened.size(), 3u);
+}
