@@ -28,8 +28,7 @@ std::vector<std::string> gateLines(const bvtest::PlaythroughRun& run) {
 
 TEST(ParentalGateProgram, TheFlagTurnsItOnForThisAndLaterLaunchesAndItsOppositeOff) {
     bvtest::TempDir dir;  // one writable folder for the three launches
-    const std::string noServer = "--feed-server http://127.0.0.1:1";
-    const auto on = bvtest::runPlaythrough("parental_gate.script", dir, 5, "--parental-gate " + noServer);
+    const auto on = bvtest::runPlaythrough("parental_gate.script", dir, 5, "--parental-gate");
     EXPECT_EQ(on.exitCode, 0) << on.output;
     EXPECT_EQ(gateLines(on), (std::vector<std::string>{
                                  "setting parentalGate true",
@@ -45,11 +44,11 @@ TEST(ParentalGateProgram, TheFlagTurnsItOnForThisAndLaterLaunchesAndItsOppositeO
     EXPECT_TRUE(on.hasShot("gate_holding.png"));
 
     // No flag: the stored setting holds, and the gate times out with nothing opened.
-    const auto stored = bvtest::runPlaythrough("more_fun.script", dir, 5, noServer);
+    const auto stored = bvtest::runPlaythrough("more_fun.script", dir);
     EXPECT_EQ(gateLines(stored), (std::vector<std::string>{"gate shown " + kStoreSearch + " ",
                                                            "gate refused " + kStoreSearch + " timeout"}));
 
-    const auto off = bvtest::runPlaythrough("more_fun.script", dir, 5, "--no-parental-gate " + noServer);
+    const auto off = bvtest::runPlaythrough("more_fun.script", dir, 5, "--no-parental-gate");
     EXPECT_EQ(gateLines(off), (std::vector<std::string>{"setting parentalGate false", "url " + kStoreSearch}));
 }
 

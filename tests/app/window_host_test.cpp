@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "support/game_harness.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -116,8 +117,8 @@ TEST(WindowHost, AHeldMouseButtonPassesTheParentalGate) {
     VirtualDisplay x;
     const std::string trace = dir.path() + "/trace.jsonl";
     pid_t game = spawn("env DISPLAY=" + x.name() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                       BV_BINARY_DIR + "/brightvale --parental-gate --feed-server http://127.0.0.1:1 --writable " +
-                       dir.path() + "/w --trace " + trace + " 2>" + dir.path() + "/stderr.txt");
+                       BV_BINARY_DIR + "/brightvale --parental-gate --feed-server " + bvtest::kNoFeedServer +
+                       " --writable " + dir.path() + "/w --trace " + trace + " 2>" + dir.path() + "/stderr.txt");
     const std::string search = "\"url\":\"market://search?q=pub:Fernlight\"";
     bool menu = waitForText(trace, "\"ev\":\"entered\",\"name\":\"MainMenu\"", 40);
     EXPECT_TRUE(menu) << "the main menu never entered:\n" << readFile(dir.path() + "/stderr.txt");
