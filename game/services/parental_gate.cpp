@@ -81,9 +81,15 @@ ParentalGate* ParentalGate::show(const std::string& url, std::function<void()> o
         record("refused", url, refusal);
         return nullptr;
     }
-    record("shown", url);
     ParentalGate* gate = create(url, std::move(open));
+    if (gate && !gate->hold_) {
+        // A pack without the gate's button could never be passed: refuse at once
+        // rather than hold the screen's touches for nothing (the pack fault is reported).
+        gate->refuse("no gate");
+        gate = nullptr;
+    }
     if (!gate) return nullptr;
+    record("shown", url);
     scene->addChild(gate, kLocalZ);
     currentGate() = gate;
     return gate;
@@ -112,6 +118,7 @@ bool ParentalGate::init(const std::string& url, std::function<void()> open) {
     keys->onKeyPressed = [](KeyCode, Event* e) { e->stopPropagation(); };
     keys->onKeyReleased = [this](KeyCode code, Event* e) { onKeyReleased(code, e); };
     EventDispatcher::instance().addEventListenerWithFixedPriority(keys, kKeyboardPriority, this);
+    keys_ = keys;
 
     root_ = SceneFile::load(kFile);
     if (root_) {
@@ -125,14 +132,17 @@ bool ParentalGate::init(const std::string& url, std::function<void()> open) {
             bar_->setBarChangeRate({1, 0});
             bar_->setPercentage(0);
         }
-        if ((timeline_ = Timeline::create(kFile))) {
-            root_->runAction(timeline_);
-            timeline_->play("gateIn", false);
-        }
+        if ((timeline_ = Timeline::create(kFile))) root_->runAction(timeline_);
     }
-    playEffect(kPromptSound);
     scheduleUpdate();
     return true;
+}
+
+void ParentalGate::onEnter() {
+    Layer::onEnter();
+    if (answered_) return;
+    if (timeline_) timeline_->play("gateIn", false);
+    playEffect(kPromptSound);
 }
 
 float ParentalGate::holdProgress() const {
@@ -231,9 +241,17 @@ void ParentalGate::refuse(const char* why) {
 }
 
 void ParentalGate::close() {
-    // Its listeners go with it; the screen under takes touches and keys again from the next event.
-    unscheduleUpdate();
+    stopAsking();
     removeFromParent();
+}
+
+void ParentalGate::stopAsking() {
+    // The screen under takes touches and keys again from the next event, even
+    // while something still holds this layer.
+    unscheduleUpdate();
+    EventDispatcher::instance().removeEventListenersForTarget(this);
+    if (keys_) EventDispatcher::instance().removeEventListener(keys_.get());
+    keys_.reset();
 }
 
 void ParentalGate::onExit() {
@@ -242,6 +260,7 @@ void ParentalGate::onExit() {
         answered_ = true;
         open_ = nullptr;
         record("refused", url_, "left");
+        stopAsking();
     }
     Layer::onExit();
 }

@@ -44,6 +44,9 @@ public:
     const char* typeName() const override { return "ParentalGate"; }
     bool init(const std::string& url, std::function<void()> open);
     void update(float dt) override;
+    // Brings the gate in (its timeline and spoken prompt) as it joins the scene.
+    void onEnter() override;
+    // The screen went away with the question open: nothing opens ("left").
     void onExit() override;
 
     const std::string& url() const { return url_; }
@@ -62,9 +65,12 @@ private:
     void showProgress();
     // Opens the link (once) and closes the gate.
     void pass();
-    // Opens nothing and closes the gate; why is "close", "back", "timeout" or "left".
+    // Opens nothing and closes the gate; why is "close", "back", "timeout", "left" or "no gate".
     void refuse(const char* why);
+    // Removes the gate from its screen.
     void close();
+    // Its listeners and its clock stop: it takes no more input.
+    void stopAsking();
 
     std::string url_;
     std::function<void()> open_;
@@ -79,4 +85,5 @@ private:
     engine::Node* cross_ = nullptr;
     engine::ProgressBar* bar_ = nullptr;
     engine::Timeline* timeline_ = nullptr;
+    engine::RefPtr<engine::EventListener> keys_;
 };

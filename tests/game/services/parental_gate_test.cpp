@@ -10,6 +10,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/scene.h"
 #include "engine/stage.h"
+#include "engine/storage/files.h"
 #include "game/ads/exit_menu.h"
 #include "game/ads/promotion_server.h"
 #include "support/parental_gate_support.h"
@@ -245,6 +246,22 @@ TEST_F(ParentalGateTest, OffEveryLinkOpensAtOnce) {
     EXPECT_TRUE(game.events("gate", from).empty());
     EXPECT_EQ(ParentalGate::current(), nullptr);
     EXPECT_EQ(game.driver().findNode("parentalGate"), nullptr);
+}
+
+// A pack without the gate's scene file: the link is refused at once, and the
+// screen keeps its touches (no invisible gate holds them).
+TEST_F(ParentalGateTest, WithoutItsSceneFileTheLinkIsRefusedAtOnce) {
+    bvtest::TempDir emptyPack;
+    engine::Files::instance().setRootPath(emptyPack.path());
+    const size_t from = game.mark();
+    Stage::instance().openURL(kLink);
+    EXPECT_EQ(gateEvents(game, from), (std::vector<std::string>{"refused " + kLink + " no gate"}));
+    EXPECT_FALSE(game.events("missing", from).empty());
+    EXPECT_EQ(ParentalGate::current(), nullptr);
+    game.tap(Vec2(100, 100));
+    EXPECT_EQ(screenTouches, 1);
+    game.advance(ParentalGate::kTimeoutSeconds);
+    EXPECT_TRUE(openedUrls(game, from).empty());
 }
 
 }  // namespace
