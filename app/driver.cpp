@@ -130,8 +130,7 @@ Node* Driver::findNode(const std::string& path) const {
 }
 
 Vec2 Driver::worldCentre(const Node* node) {
-    engine::Size s = node->getContentSize();
-    engine::Rect r = node->getNodeToWorldTransform().applyRect({0, 0, s.width, s.height});
+    const engine::Rect r = node->getWorldBoundingBox();
     return {r.midX(), r.midY()};
 }
 

@@ -182,6 +182,10 @@ Vec2 Node::convertToWorldSpace(Vec2 local) const { return getNodeToWorldTransfor
 
 Rect Node::getBoundingBox() const { return getNodeToParentTransform().applyRect({0, 0, size_.width, size_.height}); }
 
+Rect Node::getWorldBoundingBox() const {
+    return getNodeToWorldTransform().applyRect({0, 0, size_.width, size_.height});
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 void Node::updateActionRegistration() {

@@ -123,6 +123,9 @@ public:
     Vec2 convertToWorldSpace(Vec2 local) const;
     // The content rectangle in the parent's coordinates (axis-aligned bounds).
     Rect getBoundingBox() const;
+    // The content rectangle in world (design) coordinates, axis-aligned: where
+    // the node is drawn, whatever its parents do.
+    Rect getWorldBoundingBox() const;
 
     // --- lifecycle ---
     // Called when the node joins the running scene; overriders call the base first.

@@ -29,9 +29,7 @@ Node* child(Node* parent, const std::string& file, const std::string& path) {
 
 // Axis-aligned bounds in world space: a hidden or zero-sized node is never hit.
 bool hitInWorld(const Node* n, Vec2 world) {
-    if (!n) return false;
-    Size s = n->getContentSize();
-    return n->getNodeToWorldTransform().applyRect({0, 0, s.width, s.height}).containsPoint(world);
+    return n && n->getWorldBoundingBox().containsPoint(world);
 }
 
 }  // namespace

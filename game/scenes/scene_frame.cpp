@@ -349,10 +349,7 @@ Vec2 SceneFrame::inParentOf(const Node* node, Vec2 p) const {
 }
 
 Rect SceneFrame::worldBox(const Node* node) const {
-    if (!node || isStandIn(node)) return {};
-    const Node* parent = node->getParent();
-    const Rect box = node->getBoundingBox();
-    return parent ? parent->getNodeToWorldTransform().applyRect(box) : box;
+    return !node || isStandIn(node) ? Rect() : node->getWorldBoundingBox();
 }
 
 bool SceneFrame::hit(const Node* node, Vec2 p) const {

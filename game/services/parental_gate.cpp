@@ -48,9 +48,7 @@ Node* child(Node* root, const std::string& path) {
 
 // Axis-aligned bounds in world space: a hidden or zero-sized node is never hit.
 bool hit(const Node* n, Vec2 world) {
-    if (!n || !n->isVisible()) return false;
-    Size s = n->getContentSize();
-    return n->getNodeToWorldTransform().applyRect({0, 0, s.width, s.height}).containsPoint(world);
+    return n && n->isVisible() && n->getWorldBoundingBox().containsPoint(world);
 }
 
 bool isBackKey(KeyCode code) { return code == KeyCode::Back || code == KeyCode::Backspace; }

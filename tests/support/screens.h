@@ -38,10 +38,7 @@ T* runningLayer() {
 inline void expectTouchTargets(const bv::Driver& driver, const std::vector<std::string>& names) {
     engine::Scene* scene = engine::Stage::instance().getRunningScene();
     ASSERT_NE(scene, nullptr);
-    auto worldBox = [](const engine::Node* n) {
-        const engine::Node* parent = n->getParent();
-        return parent ? parent->getNodeToWorldTransform().applyRect(n->getBoundingBox()) : n->getBoundingBox();
-    };
+    auto worldBox = [](const engine::Node* n) { return n->getWorldBoundingBox(); };
     auto shown = [](const engine::Node* n) {
         for (; n; n = n->getParent())
             if (!n->isVisible()) return false;
