@@ -39,7 +39,7 @@ bool Driver::launch(const HostOptions& options) {
     stage.reset();
     engine::resetMissingReports();
     engine::AudioEngine::instance().reset();
-    engine::TextureCache::instance().removeAllTextures();
+    engine::TextureCache::instance().purge();
     auto& files = engine::Files::instance();
     files.resetForTests();
     files.setRootPath(options.assets);

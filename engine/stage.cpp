@@ -8,6 +8,7 @@
 #include "engine/core/main_queue.h"
 #include "engine/core/trace.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -84,6 +85,7 @@ void Stage::finishTransition() {
     RefPtr<Scene> old = outgoing_;
     outgoing_.reset();
     if (old) old->onExit();
+    sceneLeft_ = static_cast<bool>(old);
     EventDispatcher::instance().setEnabled(true);
     if (running_) {
         running_->onEnterTransitionDidFinish();
@@ -184,6 +186,9 @@ void Stage::step() {
     advanceTransition();
     if (draw_ && wantsFrame_ && wantsFrame_()) draw_();
     AutoreleasePool::instance().drain();
+    // The old scene's pictures are spares now: back within the cache's budget.
+    if (sceneLeft_) TextureCache::instance().trimToBudget();
+    sceneLeft_ = false;
 }
 
 // ---------------------------------------------------------------- hooks
@@ -255,6 +260,8 @@ void Stage::reset() {
     input_.clear();
     touches_.clear();
     AutoreleasePool::instance().drain();
+    TextureCache::instance().purge();
+    sceneLeft_ = false;
     viewName_.clear();
     frameSize_ = Size(960, 640);
     designSize_ = Size(960, 640);

@@ -145,6 +145,7 @@ private:
     Color3B fadeColor_ = Color3B::black();
     double fadeLength_ = 0;
     double fadeElapsed_ = 0;
+    bool sceneLeft_ = false;  // a scene exited this frame
 
     std::deque<InputEvent> input_;
     std::map<int, Touch> touches_;

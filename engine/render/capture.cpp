@@ -22,17 +22,8 @@ bool isPlainFileName(const std::string& name) {
            name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-// PNG stores straight alpha; the frame is premultiplied (and normally opaque).
-void unpremultiply(std::vector<uint8_t>& px) {
-    for (size_t i = 0; i + 3 < px.size(); i += 4) {
-        const unsigned a = px[i + 3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c)
-            px[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (px[i + c] * 255u + a / 2) / a));
-    }
-}
-
 bool writePng(const std::string& path, Image image, std::string& error) {
+    // PNG stores straight alpha; the frame is premultiplied (and normally opaque).
     unpremultiply(image.pixels);
     // Written beside the target and renamed into place, so a reader never sees
     // half a file and a failed write leaves the previous capture intact.

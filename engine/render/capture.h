@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/render/image.h"
 
 namespace engine {
 
@@ -66,7 +67,7 @@ private:
     };
     struct Frame {
         int width = 0, height = 0;
-        std::vector<uint8_t> pixels;  // premultiplied RGBA
+        PixelBytes pixels;  // premultiplied RGBA
     };
     // Alive while this object is; completions posted to the main thread check it.
     struct Token {};

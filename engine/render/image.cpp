@@ -2,74 +2,158 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/render/raster.h"
 
 namespace engine {
 namespace {
 
-// The simplified libpng API reads the header first, so the size limits are
-// checked before any pixel memory is allocated.
-bool finishDecode(png_image& img, Image& out, std::string& error) {
-    if (PNG_IMAGE_FAILED(img)) {
-        error = img.message;
-        png_image_free(&img);
+// Where libpng reads from (a file or a block of memory) and where its error text lands.
+struct ReadSource {
+    FILE* file = nullptr;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t offset = 0;
+    char message[160] = {};
+};
+
+void onError(png_structp png, png_const_charp message) {
+    auto* source = static_cast<ReadSource*>(png_get_error_ptr(png));
+    snprintf(source->message, sizeof source->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+void readBytes(png_structp png, png_bytep dst, size_t n) {
+    auto* source = static_cast<ReadSource*>(png_get_io_ptr(png));
+    if (source->file) {
+        if (fread(dst, 1, n, source->file) != n) png_error(png, "file truncated");
+        return;
+    }
+    if (n > source->size - source->offset) png_error(png, "file truncated");
+    memcpy(dst, source->data + source->offset, n);
+    source->offset += n;
+}
+
+// Sets libpng's transforms so that any PNG colour type arrives as 8-bit RGBA.
+void expandToRgba(png_structp png, png_infop info) {
+    const int type = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (transparency) png_set_tRNS_to_alpha(png);
+    if (depth == 16) png_set_scale_16(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (!(type & PNG_COLOR_MASK_ALPHA) && !transparency) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+// The decode proper. Nothing with a destructor lives in this frame, so that
+// libpng's longjmp on an error skips no clean-up; the pixels belong to out.
+bool readPng(png_structp png, png_infop info, ReadSource& source, Image& out, const PngReadOptions& options,
+             std::string& error) {
+    if (setjmp(png_jmpbuf(png))) {
+        error = source.message;
         return false;
     }
-    if (img.width == 0 || img.height == 0 || img.width > kMaxImageSide || img.height > kMaxImageSide ||
-        static_cast<size_t>(img.width) * img.height * 4 > kMaxImageBytes) {
-        error = "image too large (" + std::to_string(img.width) + " x " + std::to_string(img.height) + ")";
-        png_image_free(&img);
+    png_set_read_fn(png, &source, readBytes);
+    if (!options.verifyChecksums) {
+        png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    }
+    png_read_info(png, info);
+    // The size is checked from the header, before any pixel memory is allocated.
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
+        static_cast<size_t>(width) * height * 4 > kMaxImageBytes) {
+        error = "image too large (" + std::to_string(width) + " x " + std::to_string(height) + ")";
         return false;
     }
-    img.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(img.width);
-    out.height = static_cast<int>(img.height);
-    out.pixels.assign(PNG_IMAGE_SIZE(img), 0);
-    if (!png_image_finish_read(&img, nullptr, out.pixels.data(), 0, nullptr)) {
-        error = img.message;
-        png_image_free(&img);
-        out = Image{};
+    expandToRgba(png, info);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t stride = static_cast<size_t>(width) * 4;
+    if (png_get_rowbytes(png, info) != stride) {
+        error = "unsupported pixel layout";
         return false;
     }
-    png_image_free(&img);
+    out.pixels.resize(stride * height);
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.premultiplied = options.premultiply;
+    out.opaque = true;
+    for (int pass = 0; pass < passes; ++pass) {
+        const bool last = pass == passes - 1;
+        for (png_uint_32 y = 0; y < height; ++y) {
+            uint8_t* row = out.pixels.data() + stride * y;
+            png_read_row(png, row, nullptr);
+            // While the row is still in the cache.
+            if (last && options.premultiply && !span::premultiply(row, width)) out.opaque = false;
+        }
+    }
+    if (!options.premultiply) out.opaque = false;  // not looked at
+    png_read_end(png, nullptr);
     return true;
 }
 
+bool decode(ReadSource& source, Image& out, std::string& error, const PngReadOptions& options) {
+    out = Image{};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onError, onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        error = "out of memory";
+        return false;
+    }
+    const bool ok = readPng(png, info, source, out, options, error);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok) out = Image{};
+    return ok;
+}
+
+bool hasSignature(const uint8_t* bytes, size_t size) { return size >= 8 && png_sig_cmp(bytes, 0, 8) == 0; }
+
 }  // namespace
 
-bool decodePngFile(const std::string& path, Image& out, std::string& error) {
-    png_image img;
-    memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
+bool decodePngFile(const std::string& path, Image& out, std::string& error, const PngReadOptions& options) {
+    out = Image{};
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
         error = "cannot open " + path;
         return false;
     }
-    unsigned char sig[8] = {};
-    if (fread(sig, 1, 8, f) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+    uint8_t signature[8] = {};
+    if (fread(signature, 1, 8, f) != 8 || !hasSignature(signature, 8)) {
         fclose(f);
         error = "not a PNG file";
         return false;
     }
     rewind(f);
-    png_image_begin_read_from_stdio(&img, f);
-    bool ok = finishDecode(img, out, error);
+    ReadSource source;
+    source.file = f;
+    const bool ok = decode(source, out, error, options);
     fclose(f);
     return ok;
 }
 
-bool decodePngMemory(const void* data, size_t size, Image& out, std::string& error) {
-    if (size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0) {
+bool decodePngMemory(const void* data, size_t size, Image& out, std::string& error, const PngReadOptions& options) {
+    out = Image{};
+    if (!hasSignature(static_cast<const uint8_t*>(data), size)) {
         error = "not a PNG file";
         return false;
     }
-    png_image img;
-    memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&img, data, size);
-    return finishDecode(img, out, error);
+    ReadSource source;
+    source.data = static_cast<const uint8_t*>(data);
+    source.size = size;
+    return decode(source, out, error, options);
 }
 
 bool encodePngFile(const std::string& path, const Image& image, std::string& error, bool fast) {
@@ -98,6 +182,15 @@ bool encodePngFile(const std::string& path, const Image& image, std::string& err
     }
     if (!ok) remove(path.c_str());
     return ok;
+}
+
+void unpremultiply(PixelBytes& px) {
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+        const unsigned a = px[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            px[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (px[i + c] * 255u + a / 2) / a));
+    }
 }
 
 }  // namespace engine

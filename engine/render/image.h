@@ -1,28 +1,64 @@
 #pragma once
 // RGBA images and PNG decoding/encoding with libpng, bounded against hostile files.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-// 8-bit RGBA, straight (not premultiplied) alpha, rows top to bottom.
+// An allocator whose resize leaves new bytes uninitialised: a decoder or a
+// copy overwrites every pixel, so zero-filling first would be wasted work.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}  // NOLINT: converting, as std::allocator
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using PixelBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
+// 8-bit RGBA, rows top to bottom; straight alpha unless premultiplied says otherwise.
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // width * height * 4
+    PixelBytes pixels;           // width * height * 4
+    bool premultiplied = false;  // colour already multiplied by alpha (a texture's form)
+    bool opaque = false;         // every alpha is 255; set only by a premultiplying decode
 };
 
 // Largest image accepted by the decoder.
 constexpr int kMaxImageSide = 4096;
 constexpr size_t kMaxImageBytes = 16u * 1024 * 1024;  // decoded RGBA
 
+struct PngReadOptions {
+    // Multiplies colour by alpha row by row while decoding (what a texture keeps).
+    bool premultiply = false;
+    // False skips the chunk CRCs and the image data's Adler-32: for the app's own
+    // read-only pack only. Sizes, truncation and corrupt data are refused either way.
+    bool verifyChecksums = true;
+};
+
 // Decodes a PNG file. Refuses files that are not PNG, truncated or corrupt, or
-// larger than the limits above; error then says why.
-bool decodePngFile(const std::string& path, Image& out, std::string& error);
-bool decodePngMemory(const void* data, size_t size, Image& out, std::string& error);
-// Encodes RGBA to a PNG file; false (with error) if it cannot be written.
-// fast favours encoding speed over file size (screen captures).
+// larger than the limits above; error then says why and out is left empty.
+bool decodePngFile(const std::string& path, Image& out, std::string& error, const PngReadOptions& options = {});
+bool decodePngMemory(const void* data, size_t size, Image& out, std::string& error, const PngReadOptions& options = {});
+// Encodes RGBA (straight alpha) to a PNG file; false (with error) if it cannot be written.
+// fast favours encoding speed over file size (screen captures, screenshots).
 bool encodePngFile(const std::string& path, const Image& image, std::string& error, bool fast = false);
+// Premultiplied RGBA (a drawn frame) back to the straight alpha PNG stores, in place.
+void unpremultiply(PixelBytes& rgba);
 
 }  // namespace engine

@@ -117,6 +117,17 @@ inline __m128i modulate4(__m128i s, __m128i mod16) {
     return _mm_packus_epi16(lo, hi);
 }
 
+// Four straight-alpha pixels premultiplied: colour lanes times alpha, alpha times 255 (kept).
+inline __m128i premultiply4(__m128i p) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaKeep = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+    const __m128i mlo = _mm_or_si128(_mm_and_si128(alphaLanes(lo), colourLanes), alphaKeep);
+    const __m128i mhi = _mm_or_si128(_mm_and_si128(alphaLanes(hi), colourLanes), alphaKeep);
+    return _mm_packus_epi16(div255x8(_mm_mullo_epi16(lo, mlo)), div255x8(_mm_mullo_epi16(hi, mhi)));
+}
+
 // Stores s over dst[0..3], skipping the work for fully opaque or fully clear groups
 // (common inside and around sprites).
 inline void over4(PixelWord* dst, __m128i s) {
@@ -646,6 +657,29 @@ BV_AVX2 void modulatedSpan(PixelWord* dst, const PixelWord* src, int n, const Pe
     runOf<Mode::Modulate>(dst, src, n, _mm256_broadcastsi128_si256(pen.mod16), pen);
 }
 
+// Premultiplies whole groups of eight pixels; returns how many pixels it did and
+// clears opaque if any alpha was below 255.
+BV_AVX2 size_t premultiply(uint8_t* rgba, size_t n, bool& opaque) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i alphaKeep = _mm256_set1_epi64x(static_cast<long long>(0x00FF000000000000ull));
+    const __m256i colourLanes = _mm256_set1_epi64x(static_cast<long long>(0x0000FFFFFFFFFFFFull));
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        auto* at = reinterpret_cast<__m256i*>(rgba + k * 4);
+        const __m256i p = _mm256_loadu_si256(at);
+        // All eight opaque: nothing changes (the common case for backgrounds).
+        if (_mm256_testc_si256(p, alphaMask)) continue;
+        opaque = false;
+        const __m256i lo = _mm256_unpacklo_epi8(p, zero), hi = _mm256_unpackhi_epi8(p, zero);
+        const __m256i mlo = _mm256_or_si256(_mm256_and_si256(alphaLanes(lo), colourLanes), alphaKeep);
+        const __m256i mhi = _mm256_or_si256(_mm256_and_si256(alphaLanes(hi), colourLanes), alphaKeep);
+        _mm256_storeu_si256(
+            at, _mm256_packus_epi16(div255x16(_mm256_mullo_epi16(lo, mlo)), div255x16(_mm256_mullo_epi16(hi, mhi))));
+    }
+    return k;
+}
+
 BV_AVX2 int blendColor(PixelWord* dst, PixelWord color, int n) {
     const __m256i s = _mm256_set1_epi32(static_cast<int>(color));
     int k = 0;
@@ -780,6 +814,32 @@ void blendColor(PixelWord* dst, PixelWord color, int n) {
     }
 #endif
     for (; i < n; ++i) dst[i] = blendPixel(dst[i], color);
+}
+
+bool premultiply(uint8_t* rgba, size_t n) {
+    bool opaque = true;
+    size_t i = 0;
+#if defined(BV_RASTER_AVX2)
+    if (wideVectors()) i = wide::premultiply(rgba, n, opaque);
+#endif
+#if defined(__SSE2__)
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(rgba + i * 4);
+        const __m128i p = _mm_loadu_si128(at);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alphaMask), alphaMask)) == 0xFFFF) continue;
+        opaque = false;
+        _mm_storeu_si128(at, premultiply4(p));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint8_t* px = rgba + i * 4;
+        const uint32_t a = px[3];
+        if (a == 255) continue;
+        opaque = false;
+        for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(div255(px[c] * a));
+    }
+    return opaque;
 }
 
 }  // namespace span

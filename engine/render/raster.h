@@ -60,6 +60,9 @@ void blendModulated(PixelWord* dst, const PixelWord* src, int n, Modulation mod)
 void fill(PixelWord* dst, PixelWord color, int n);
 // dst = colour + dst * (1 - colour alpha).
 void blendColor(PixelWord* dst, PixelWord color, int n);
+// Multiplies the colour of n straight-alpha RGBA pixels (bytes in memory order)
+// by their alpha, in place, rounded as blending rounds. True when every alpha is 255.
+bool premultiply(uint8_t* rgba, size_t n);
 }  // namespace span
 
 }  // namespace engine

@@ -18,7 +18,7 @@ void EngineTest::SetUp() {
     engine::Stage::instance().reset();
     engine::resetMissingReports();
     engine::AudioEngine::instance().reset();
-    engine::TextureCache::instance().removeAllTextures();
+    engine::TextureCache::instance().purge();
     engine::Files::instance().resetForTests();
     engine::Files::instance().setRootPath(BV_TEST_ASSETS);
     engine::SettingsStore::instance().clearForTests();
