@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame_renderer.h"
+#include "app/frame_stats.h"
 #include "app/screenshot.h"
 #include "engine/action/action_manager.h"
 #include "engine/audio/audio_engine.h"
@@ -40,6 +41,7 @@ bool Driver::launch(const HostOptions& options) {
     engine::resetMissingReports();
     engine::AudioEngine::instance().reset();
     engine::TextureCache::instance().purge();
+    engine::TextureCache::instance().setByteBudget(options.textureBudget);
     auto& files = engine::Files::instance();
     files.resetForTests();
     files.setRootPath(options.assets);
@@ -63,17 +65,24 @@ bool Driver::launch(const HostOptions& options) {
     javaSide.start(sideOptions);
     stage.setURLOpener([&javaSide](const std::string& url) { return javaSide.openURL(url); });
     FrameRenderer::instance().setOverlayPainter([&javaSide](engine::Framebuffer& fb) { javaSide.paint(fb); });
-    // Headless frames are drawn only for a capture; the window draws every frame
-    // itself and hands it to the capture service.
+    // Headless frames are drawn only for a capture, or every frame when asked to
+    // do the work a device does; the window draws every frame itself and hands
+    // it to the capture service.
     if (headless_) {
-        stage.setDrawer([] { return engine::ScreenCapture::instance().captureRequested(); },
+        const bool everyFrame = options.drawEveryFrame;
+        stage.setDrawer([everyFrame] { return everyFrame || engine::ScreenCapture::instance().captureRequested(); },
                         [] {
-                            engine::ScreenCapture::instance().onFrameDrawn(FrameRenderer::instance().drawStage());
+                            const engine::Framebuffer& fb = FrameRenderer::instance().drawStage();
+                            auto& capture = engine::ScreenCapture::instance();
+                            if (!capture.captureRequested()) return;
+                            capture.onFrameDrawn(fb);
                             // Deterministic: the completion runs in the next frame's queue drain.
-                            engine::ScreenCapture::instance().waitUntilIdle(5.0);
+                            capture.waitUntilIdle(5.0);
                         });
     }
+    if (stats_) stats_->beginFrame();
     if (app_.launched) app_.launched();
+    if (stats_) stats_->endFrame();
     return true;
 }
 
@@ -87,7 +96,12 @@ void Driver::shutdown() {
     engine::AutoreleasePool::instance().drain();
 }
 
-void Driver::stepFrame() { Stage::instance().step(); }
+void Driver::stepFrame() {
+    if (!stats_) return Stage::instance().step();
+    stats_->beginFrame();
+    Stage::instance().step();
+    stats_->endFrame();
+}
 
 void Driver::advance(double seconds) {
     const double interval = Stage::instance().getAnimationInterval();

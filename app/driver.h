@@ -8,12 +8,15 @@
 #include <string>
 
 #include "engine/core/geometry.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 class Node;
 }
 
 namespace bv {
+
+class FrameStats;
 
 struct HostOptions {
     std::string assets;      // the asset pack's root
@@ -25,6 +28,8 @@ struct HostOptions {
     // launch when given (--parental-gate, --no-parental-gate), else left as stored.
     std::optional<bool> parentalGate;
     bool openLinks = false;  // --open-links: the window opens store and privacy links in the browser
+    bool drawEveryFrame = false;    // headless: draw each frame as a device does, not only for captures
+    size_t textureBudget = engine::TextureCache::kDefaultByteBudget;  // bytes of decoded pictures kept
 };
 
 // What a host does at launch and when the application goes to the background
@@ -80,9 +85,12 @@ public:
     std::string dump() const;
 
     bool ended() const;
+    // Times every frame (and the launch) into stats until set back to null; not owned.
+    void setFrameStats(FrameStats* stats) { stats_ = stats; }
 
 private:
     AppHandlers app_;
+    FrameStats* stats_ = nullptr;
     int pollerId_ = 0;
     bool headless_ = true;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/frame_stats.h"
 #include "app/game_app.h"
 #include "app/script.h"
 #include "engine/core/log.h"
@@ -51,6 +52,11 @@ int runHeadless(const ProgramOptions& options) {
     if (options.seed >= 0) srand48(options.seed);
 
     Driver driver(gameHandlers());
+    std::unique_ptr<FrameStats> stats;
+    if (options.stats) {
+        stats = std::make_unique<FrameStats>();
+        driver.setFrameStats(stats.get());
+    }
     HostOptions host = options.host;
     host.headless = true;
     int status = 0;
@@ -66,6 +72,10 @@ int runHeadless(const ProgramOptions& options) {
         }
         double extra = options.seconds >= 0 ? options.seconds : (commands.empty() ? kDefaultDemoSeconds : 0);
         if (status == 0) driver.advance(extra);
+    }
+    if (stats) {
+        fputs(stats->report(driver.time()).c_str(), stderr);
+        driver.setFrameStats(nullptr);
     }
     driver.shutdown();
     if (trace) engine::trace::removeRecorder(trace.get());

@@ -9,7 +9,8 @@ std::string usage() {
     return "usage: brightvale [--headless] [--script FILE] [--trace FILE] [--writable DIR]\n"
            "                  [--assets DIR] [--seconds S] [--feed-server URL] [--shots DIR]\n"
            "                  [--seed N] [--size WxH]\n"
-           "                  [--parental-gate | --no-parental-gate] [--open-links]\n";
+           "                  [--parental-gate | --no-parental-gate] [--open-links]\n"
+           "                  [--stats] [--draw-every-frame] [--texture-budget MIB]\n";
 }
 
 std::string defaultWritableFolder() {
@@ -77,6 +78,19 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
             }
             out.host.width = w;
             out.host.height = h;
+        } else if (a == "--stats") {
+            out.stats = true;
+        } else if (a == "--draw-every-frame") {
+            out.host.drawEveryFrame = true;
+        } else if (a == "--texture-budget") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            double mib = strtod(v.c_str(), &end);
+            if (v.empty() || *end || !std::isfinite(mib) || mib < 0 || mib > 4096) {
+                error = "--texture-budget needs MiB from 0 to 4096";
+                return false;
+            }
+            out.host.textureBudget = static_cast<size_t>(mib * 1024 * 1024);
         } else {
             error = "unknown option " + a;
             return false;

@@ -14,6 +14,7 @@ struct ProgramOptions {
     std::string shots;
     double seconds = -1;  // extra game time after the script; -1 = none given
     long seed = -1;       // srand48 seed for test runs; -1 = leave unseeded
+    bool stats = false;   // print frame-time statistics at exit
     bool help = false;
 };
 

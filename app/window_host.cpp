@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/frame_renderer.h"
+#include "app/frame_stats.h"
 #include "app/game_app.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sdl_mixer_backend.h"
@@ -90,6 +91,11 @@ int runWindow(const ProgramOptions& options) {
     }
     if (options.seed >= 0) srand48(options.seed);
     Driver driver(gameHandlers());
+    std::unique_ptr<FrameStats> stats;
+    if (options.stats) {
+        stats = std::make_unique<FrameStats>();
+        driver.setFrameStats(stats.get());
+    }
     HostOptions host = options.host;
     host.headless = false;
     if (!driver.launch(host)) {
@@ -201,6 +207,10 @@ int runWindow(const ProgramOptions& options) {
         if (owed > interval * kMaxCatchUpFrames) owed = 0;  // far behind (a debugger stop): do not race
         if (steps > 0 || !stage.isAnimating()) present(w, FrameRenderer::instance().drawStage());
         SDL_Delay(steps > 0 ? 1 : 4);
+    }
+    if (stats) {
+        fputs(stats->report(driver.time()).c_str(), stderr);
+        driver.setFrameStats(nullptr);
     }
     driver.shutdown();
     engine::AudioEngine::instance().setBackend(nullptr);

@@ -1,11 +1,13 @@
 #include "engine/render/image.h"
 
 #include <png.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/render/raster.h"
 
@@ -121,7 +123,40 @@ bool decode(ReadSource& source, Image& out, std::string& error, const PngReadOpt
 
 bool hasSignature(const uint8_t* bytes, size_t size) { return size >= 8 && png_sig_cmp(bytes, 0, 8) == 0; }
 
+// Blocks from this size up are mapped directly (a 64 x 64 sprite and larger).
+constexpr size_t kMappedPixelBytes = 64 * 1024;
+
 }  // namespace
+
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+
+void* allocatePixelMemory(size_t bytes) {
+    if (bytes < kMappedPixelBytes) return ::operator new(bytes);
+    if (bytes >= kHugePage) {
+        const size_t span = bytes + kHugePage;
+        void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        uintptr_t start = reinterpret_cast<uintptr_t>(raw), aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+        if (aligned > start) munmap(raw, aligned - start);
+        size_t tail = start + span - (aligned + bytes);
+        if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+        void* p = reinterpret_cast<void*>(aligned);
+        madvise(p, bytes, MADV_HUGEPAGE);
+        madvise(p, bytes, MADV_POPULATE_WRITE);
+        return p;
+    }
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+
+void releasePixelMemory(void* p, size_t bytes) {
+    if (!p) return;
+    if (bytes < kMappedPixelBytes)
+        ::operator delete(p);
+    else
+        munmap(p, bytes);
+}
 
 bool decodePngFile(const std::string& path, Image& out, std::string& error, const PngReadOptions& options) {
     out = Image{};

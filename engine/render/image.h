@@ -7,17 +7,22 @@
 
 namespace engine {
 
-// An allocator whose resize leaves new bytes uninitialised: a decoder or a
-// copy overwrites every pixel, so zero-filling first would be wasted work.
+// Pixel memory: resize leaves new bytes uninitialised (a decoder or a copy
+// overwrites every pixel, so zero-filling first would be wasted work), and
+// large blocks are mapped straight from the system with their pages in place,
+// which costs far less than taking one page fault at a time while decoding, and
+// goes back to the system the moment the picture is dropped.
+void* allocatePixelMemory(size_t bytes);
+void releasePixelMemory(void* p, size_t bytes);
+
 template <class T>
-struct UninitializedAllocator : std::allocator<T> {
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
     template <class U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <class U>
-    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}  // NOLINT: converting, as std::allocator
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}  // NOLINT: converting, as std::allocator
+    T* allocate(size_t n) { return static_cast<T*>(allocatePixelMemory(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { releasePixelMemory(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
@@ -26,9 +31,13 @@ struct UninitializedAllocator : std::allocator<T> {
     void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const noexcept {
+        return true;
+    }
 };
 
-using PixelBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+using PixelBytes = std::vector<uint8_t, PixelAllocator<uint8_t>>;
 
 // 8-bit RGBA, rows top to bottom; straight alpha unless premultiplied says otherwise.
 struct Image {

@@ -159,6 +159,13 @@ void TextureCache::removeTextureForKey(const std::string& fileName) {
     if (auto it = entries_.find(fileName); it != entries_.end()) erase(it);
 }
 
+std::vector<std::string> TextureCache::getKeys() const {
+    std::vector<std::string> keys;
+    keys.reserve(entries_.size());
+    for (const auto& [key, entry] : entries_) keys.push_back(key);
+    return keys;
+}
+
 void TextureCache::purge() {
     entries_.clear();
     bytes_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/geometry.h"
 #include "engine/core/ref.h"
@@ -77,6 +78,8 @@ public:
     // Number of textures held, and their pixel bytes.
     size_t getTextureCount() const { return entries_.size(); }
     size_t getCachedBytes() const { return bytes_; }
+    // Every key held, in order (diagnostics and benchmarks).
+    std::vector<std::string> getKeys() const;
 
     struct Stats {
         uint64_t decodes = 0;       // files decoded

@@ -16,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/framebuffer.h"
+#include "engine/render/raster.h"
 #include "engine/stage.h"
 #include "game/ads/feeds.h"
 #include "game/ads/ndk_helper.h"
@@ -51,25 +52,18 @@ bool isPlainWebAddress(const std::string& url) {
     return std::all_of(url.begin(), url.end(), [](char c) { return c > ' ' && c < 127; });
 }
 
-// Lays a straight-alpha colour over a rectangle of the frame (clipped).
+// Lays a straight-alpha colour over a rectangle of the frame (clipped), with
+// the renderer's own span blend: a host overlay drawn every frame costs little.
 void fillRect(engine::Framebuffer& fb, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b, float alpha) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, fb.width());
     y1 = std::min(y1, fb.height());
     if (x0 >= x1 || y0 >= y1) return;
-    const float keep = 1.0f - alpha;
-    for (int y = y0; y < y1; ++y) {
-        engine::PixelWord* row = fb.row(y);
-        for (int x = x0; x < x1; ++x) {
-            const engine::PixelWord p = row[x];
-            // Premultiplied over: the source's channels times alpha plus what is there times the rest.
-            const auto mix = [&](int shift, uint8_t src) {
-                return static_cast<uint8_t>(std::lround(src * alpha + static_cast<float>((p >> shift) & 0xFF) * keep));
-            };
-            row[x] = engine::packPixel(mix(0, r), mix(8, g), mix(16, b), mix(24, 255));
-        }
-    }
+    const float a = std::clamp(alpha, 0.0f, 1.0f);
+    const auto times = [a](uint8_t c) { return static_cast<uint8_t>(std::lround(c * a)); };
+    const engine::PixelWord color = engine::packPixel(times(r), times(g), times(b), times(255));
+    for (int y = y0; y < y1; ++y) engine::span::blendColor(fb.row(y) + x0, color, x1 - x0);
 }
 
 std::string withSlash(std::string dir) {

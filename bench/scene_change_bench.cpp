@@ -1,0 +1,226 @@
+// Scene changes: the frame in which a screen is built (its textures included),
+// from a cold texture cache and on a second visit, against the raw decode of
+// the files that screen decodes, with this engine's decoder and with the one
+// it replaced (libpng's simplified reader, zero-filled buffers, a scalar
+// premultiply), kept here as the reference.
+//
+// Screens are listed once in kScreens; each new scene joins with one row.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "app/game_app.h"
+#include "engine/core/log.h"
+#include "engine/render/image.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene.h"
+#include "engine/stage.h"
+#include "engine/storage/files.h"
+#include "game/scenes/date_asking.h"
+#include "game/scenes/story.h"
+#include "game/shell/main_menu.h"
+#include "game/shell/policy.h"
+#include "game/shell/scene_selection.h"
+#include "game/shell/splash.h"
+
+using namespace engine;
+
+namespace {
+
+struct Screen {
+    const char* name;
+    Scene* (*create)();
+};
+
+const Screen kScreens[] = {
+    {"Policy", &Policy::createScene},
+    {"Splash", &Splash::createScene},
+    {"MainMenu", &MainMenu::createScene},
+    {"GamePlaySceneSelection", &GamePlaySceneSelection::createScene},
+    {"GamePlayScenceStory", &GamePlayScenceStory::createScene},
+    {"GamePlayScenceDateAsking", &GamePlayScenceDateAsking::createScene},
+};
+
+constexpr int kSettleFrames = 20;  // past the 0.5 s fade, so the old screen is gone
+
+// A launched game (Policy running) in a writable folder of its own.
+class Game {
+public:
+    Game() : driver_(bv::gameHandlers()) {
+        setLogEcho(false);
+        char tmpl[] = "/tmp/bvbench-XXXXXX";
+        dir_ = mkdtemp(tmpl) ? tmpl : "/tmp/bvbench";
+        bv::HostOptions options;
+        options.assets = BV_DEFAULT_ASSETS;
+        options.writable = dir_;
+        options.feedServer = "http://127.0.0.1:9";  // nothing listens: the feeds fail at once
+        driver_.launch(options);
+    }
+    ~Game() {
+        driver_.shutdown();
+        std::filesystem::remove_all(dir_);
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+    // The frame in which a screen is built: create it, start the change, step once.
+    static void build(const Screen& screen) {
+        Stage::instance().replaceScene(screen.create(), 0.5);
+        Stage::instance().step();
+    }
+    void settle() { driver_.advance(kSettleFrames / 30.0); }
+
+private:
+    bv::Driver driver_;
+    std::string dir_;
+};
+
+void BM_BuildScreenCold(benchmark::State& state, const Screen& screen) {
+    Game game;
+    auto& cache = TextureCache::instance();
+    uint64_t decodes = 0, bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cache.purge();
+        malloc_trim(0);  // freed pixels go back to the system: new ones are fresh pages, as in a new process
+        const TextureCache::Stats before = cache.getStats();
+        state.ResumeTiming();
+        Game::build(screen);
+        state.PauseTiming();
+        decodes += cache.getStats().decodes - before.decodes;
+        bytes += cache.getStats().decodedBytes - before.decodedBytes;
+        game.settle();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["decodes"] = static_cast<double>(decodes) / n;
+    state.counters["decoded_MiB"] = static_cast<double>(bytes) / n / (1024.0 * 1024.0);
+}
+
+// Visited once, then the map, then this screen again (timed).
+void BM_BuildScreenSecondVisit(benchmark::State& state, const Screen& screen) {
+    Game game;
+    auto& cache = TextureCache::instance();
+    const Screen& other = kScreens[3];
+    uint64_t decodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cache.purge();
+        Game::build(screen);
+        game.settle();
+        Game::build(other);
+        game.settle();
+        const uint64_t before = cache.getStats().decodes;
+        state.ResumeTiming();
+        Game::build(screen);
+        state.PauseTiming();
+        decodes += cache.getStats().decodes - before;
+        game.settle();
+        state.ResumeTiming();
+    }
+    state.counters["decodes"] = static_cast<double>(decodes) / static_cast<double>(state.iterations());
+}
+
+// The files a cold build of the screen decodes, as full paths.
+std::vector<std::string> filesOf(const Screen& screen) {
+    Game game;
+    TextureCache::instance().purge();
+    Game::build(screen);
+    std::vector<std::string> paths;
+    for (const std::string& key : TextureCache::instance().getKeys())
+        paths.push_back(Files::instance().fullPathFor(key));
+    return paths;
+}
+
+// The decoder this engine had before: libpng's simplified reader into a
+// zero-filled buffer, then a scalar premultiply.
+bool decodeAsBefore(const std::string& path, std::vector<uint8_t>& pixels) {
+    png_image img;
+    memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    img.format = PNG_FORMAT_RGBA;
+    pixels.assign(PNG_IMAGE_SIZE(img), 0);
+    if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) return false;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const unsigned a = pixels[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<uint8_t>((pixels[i + c] * a + 127) / 255);
+    }
+    return true;
+}
+
+void BM_DecodeFilesOf(benchmark::State& state, const Screen& screen, bool before) {
+    const std::vector<std::string> paths = filesOf(screen);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            bool ok;
+            if (before) {
+                std::vector<uint8_t> pixels;
+                ok = decodeAsBefore(path, pixels);
+                bytes += pixels.size();
+            } else {
+                Image image;
+                std::string error;
+                ok = decodePngFile(path, image, error, {.premultiply = true, .verifyChecksums = false});
+                bytes += image.pixels.size();
+            }
+            if (!ok) state.SkipWithError(("cannot decode " + path).c_str());
+        }
+    }
+    state.counters["files"] = static_cast<double>(paths.size());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
+// The whole pack decoded, file by file: this decoder with and without the
+// checksums, and the one before.
+void BM_DecodeWholePack(benchmark::State& state, int variant) {
+    std::vector<std::string> paths;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(BV_DEFAULT_ASSETS))
+        if (e.path().extension() == ".png") paths.push_back(e.path().string());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            if (variant == 2) {
+                std::vector<uint8_t> pixels;
+                decodeAsBefore(path, pixels);
+                bytes += pixels.size();
+                continue;
+            }
+            Image image;
+            std::string error;
+            decodePngFile(path, image, error, {.premultiply = true, .verifyChecksums = variant == 1});
+            bytes += image.pixels.size();
+        }
+    }
+    state.counters["files"] = static_cast<double>(paths.size());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK_CAPTURE(BM_DecodeWholePack, ours_pack_checksums_skipped, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeWholePack, ours_checksums_verified, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeWholePack, before, 2)->Unit(benchmark::kMillisecond);
+
+const int kRegistered = [] {
+    for (const Screen& s : kScreens) {
+        const std::string name = s.name;
+        benchmark::RegisterBenchmark(("BM_BuildScreen/" + name + "/cold").c_str(), BM_BuildScreenCold, s)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_BuildScreen/" + name + "/second_visit").c_str(), BM_BuildScreenSecondVisit, s)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_DecodeFilesOf/" + name + "/ours").c_str(), BM_DecodeFilesOf, s, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_DecodeFilesOf/" + name + "/before").c_str(), BM_DecodeFilesOf, s, true)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return 0;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
