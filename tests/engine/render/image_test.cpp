@@ -101,14 +101,16 @@ protected:
         return p;
     }
     // Decodes from memory and from a file; both must agree on refusal.
-    bool decodeBoth(const Bytes& b, Image& out, std::string& error) {
+    bool decodeBoth(const Bytes& b, Image& out, std::string& error, const PngReadOptions& options = {}) {
         std::string fileError;
         Image fromFile;
-        bool fileOk = decodePngFile(write("case.png", b), fromFile, fileError);
-        bool memOk = decodePngMemory(b.data(), b.size(), out, error);
+        bool fileOk = decodePngFile(write("case.png", b), fromFile, fileError, options);
+        bool memOk = decodePngMemory(b.data(), b.size(), out, error, options);
         EXPECT_EQ(fileOk, memOk) << "file: " << fileError << " / memory: " << error;
         return memOk;
     }
+    // The pack's files skip the checksums; every other refusal must hold for them too.
+    static constexpr PngReadOptions kBothWays[] = {{}, {.premultiply = true, .verifyChecksums = false}};
 
     std::filesystem::path dir;
     Bytes good;
@@ -146,14 +148,15 @@ TEST_F(ImageTest, RefusesFilesThatAreNotPngOrAreCutShort) {
         {"cut inside the image data", Bytes(good.begin(), good.begin() + static_cast<long>(idat) + 14)},
         {"cut inside the image data's CRC", Bytes(good.begin(), good.begin() + static_cast<long>(iend) - 2)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Image out;
-        std::string error;
-        EXPECT_FALSE(decodeBoth(c.bytes, out, error));
-        EXPECT_FALSE(error.empty());
-        EXPECT_TRUE(out.pixels.empty());
-    }
+    for (const PngReadOptions& options : kBothWays)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (options.verifyChecksums ? "" : ", checksums skipped"));
+            Image out;
+            std::string error;
+            EXPECT_FALSE(decodeBoth(c.bytes, out, error, options));
+            EXPECT_FALSE(error.empty());
+            EXPECT_TRUE(out.pixels.empty());
+        }
 }
 
 TEST_F(ImageTest, RefusesHugeDimensionsBeforeDecoding) {
@@ -170,15 +173,17 @@ TEST_F(ImageTest, RefusesHugeDimensionsBeforeDecoding) {
         {2048, 2048, PassesCap},                                  // exactly 16 MiB (and then fails for want of data)
         {4096, 1024, PassesCap},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-        Image out;
-        std::string error;
-        EXPECT_FALSE(decodeBoth(headerAndStub(c.w, c.h), out, error));
-        EXPECT_FALSE(error.empty());
-        EXPECT_EQ(error.find("too large") != std::string::npos, c.outcome == OverCap) << error;
-        EXPECT_TRUE(out.pixels.empty());
-    }
+    for (const PngReadOptions& options : kBothWays)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) +
+                         (options.verifyChecksums ? "" : ", checksums skipped"));
+            Image out;
+            std::string error;
+            EXPECT_FALSE(decodeBoth(headerAndStub(c.w, c.h), out, error, options));
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(error.find("too large") != std::string::npos, c.outcome == OverCap) << error;
+            EXPECT_TRUE(out.pixels.empty());
+        }
 }
 
 TEST_F(ImageTest, RefusesCorruptImageData) {
@@ -210,6 +215,14 @@ TEST_F(ImageTest, RefusesCorruptImageData) {
         Image out;
         std::string error;
         EXPECT_FALSE(decodeBoth(*b, out, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(out.pixels.empty());
+    }
+    // Without checksums only the CRC case may pass: broken deflate data and headers never do.
+    for (const Bytes* b : {&badDeflate, &badHeader}) {
+        Image out;
+        std::string error;
+        EXPECT_FALSE(decodeBoth(*b, out, error, kBothWays[1]));
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(out.pixels.empty());
     }
