@@ -209,10 +209,11 @@ BENCHMARK_CAPTURE(BM_DecodeWholePack, before, 2)->Unit(benchmark::kMillisecond);
 const int kRegistered = [] {
     for (const Screen& s : kScreens) {
         const std::string name = s.name;
+        // A fixed count: each timed build carries far more untimed set-up.
         benchmark::RegisterBenchmark(("BM_BuildScreen/" + name + "/cold").c_str(), BM_BuildScreenCold, s)
+            ->Iterations(20)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_BuildScreen/" + name + "/second_visit").c_str(), BM_BuildScreenSecondVisit, s)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_BuildScreen/" + name + "/second_visit").c_str(), BM_BuildScreenSecondVisit, s)->Iterations(20)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_DecodeFilesOf/" + name + "/ours").c_str(), BM_DecodeFilesOf, s, false)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_DecodeFilesOf/" + name + "/before").c_str(), BM_DecodeFilesOf, s, true)

@@ -123,27 +123,31 @@ bool decode(ReadSource& source, Image& out, std::string& error, const PngReadOpt
 
 bool hasSignature(const uint8_t* bytes, size_t size) { return size >= 8 && png_sig_cmp(bytes, 0, 8) == 0; }
 
-// Blocks from this size up are mapped directly (a 64 x 64 sprite and larger).
+// Blocks from this size up are mapped directly (a 128 x 128 sprite and larger),
+// and from kHugePage up aligned for huge pages.
 constexpr size_t kMappedPixelBytes = 64 * 1024;
+constexpr size_t kHugePage = 2 * 1024 * 1024;
 
 }  // namespace
-
-constexpr size_t kHugePage = 2 * 1024 * 1024;
 
 void* allocatePixelMemory(size_t bytes) {
     if (bytes < kMappedPixelBytes) return ::operator new(bytes);
     if (bytes >= kHugePage) {
+        // Mapped with room to spare, then trimmed to a 2 MiB-aligned block, so
+        // that the kernel can back it with huge pages (one fault per 2 MiB).
         const size_t span = bytes + kHugePage;
         void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED) throw std::bad_alloc();
-        uintptr_t start = reinterpret_cast<uintptr_t>(raw), aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-        if (aligned > start) munmap(raw, aligned - start);
-        size_t tail = start + span - (aligned + bytes);
-        if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-        void* p = reinterpret_cast<void*>(aligned);
-        madvise(p, bytes, MADV_HUGEPAGE);
-        madvise(p, bytes, MADV_POPULATE_WRITE);
-        return p;
+        auto* start = static_cast<char*>(raw);
+        const size_t lead = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+        char* block = start + lead;
+        if (lead) munmap(start, lead);
+        if (const size_t tail = span - lead - bytes) munmap(block + bytes, tail);
+        madvise(block, bytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        madvise(block, bytes, MADV_POPULATE_WRITE);  // where the kernel cannot, pages come on first touch
+#endif
+        return block;
     }
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();

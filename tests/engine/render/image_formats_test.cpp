@@ -135,12 +135,15 @@ TEST(ImageFormatsTest, EveryColourTypeDepthAndInterlacingDecodesToTheSameRgba) {
                     if (premultiply)
                         for (int k = 0; k < 3; ++k) want[k] = static_cast<uint8_t>((want[k] * want[3] + 127) / 255);
                     const uint8_t* got = &image.pixels[(static_cast<size_t>(y) * kW + x) * 4];
-                    if (!std::equal(want.begin(), want.end(), got) && wrong++ < 3)
+                    if (!std::equal(want.begin(), want.end(), got) && wrong++ < 3) {
                         ADD_FAILURE() << "pixel " << x << "," << y << (premultiply ? " premultiplied" : "");
+                    }
                 }
             EXPECT_EQ(wrong, 0);
             EXPECT_EQ(image.premultiplied, premultiply);
-            if (premultiply) EXPECT_EQ(image.opaque, opaque);
+            if (premultiply) {
+                EXPECT_EQ(image.opaque, opaque);
+            }
         }
     }
 }
