@@ -26,13 +26,15 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
-void* operator new(size_t n) {
+// Not inlined: inlined, GCC pairs the malloc inside one with the free inside the
+// other and reports them as mismatched (-Wmismatched-new-delete).
+[[gnu::noinline]] void* operator new(size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 using namespace engine;
 

@@ -5,6 +5,11 @@
 
 namespace engine {
 
+void releaseWeakBlock(WeakBlock* b) {
+    assert(b->weakCount > 0);
+    if (--b->weakCount == 0 && !b->object) delete b;
+}
+
 Ref::~Ref() {
     if (weak_) {
         weak_->object = nullptr;

@@ -11,10 +11,17 @@ namespace engine {
 class Ref;
 
 // Shared between an object and its weak references; outlives the object.
+// Deleted by whichever goes last: the object (no weak references left) or the
+// last weak reference (object already destroyed).
 struct WeakBlock {
     Ref* object = nullptr;  // null once the object is destroyed
     int32_t weakCount = 0;
 };
+
+// Drops one weak reference from b, deleting it when nothing uses it any more.
+// Out of line on purpose: inlined, the compiler sees a delete followed by other
+// copies' uses of the same block and cannot know the count keeps it alive.
+void releaseWeakBlock(WeakBlock* b);
 
 class Ref {
 public:
@@ -103,7 +110,7 @@ private:
         if (b) ++b->weakCount;
     }
     void detach() {
-        if (block_ && --block_->weakCount == 0 && !block_->object) delete block_;
+        if (block_) releaseWeakBlock(block_);
         block_ = nullptr;
     }
     WeakBlock* block_ = nullptr;

@@ -1,0 +1,63 @@
+// Weak references and their shared block, in the orders the game uses them: a
+// screen captures itself weakly into several callbacks, the copies go away in
+// any order, and the screen may go before or after them. Under
+// AddressSanitizer a block freed while a copy still reads it fails the test.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/scene/node.h"
+
+namespace {
+
+using engine::Node;
+using engine::RefPtr;
+using engine::WeakRef;
+
+// Callbacks that each hold a weak copy, as loadAd's timers and bridge callbacks do.
+std::vector<std::function<Node*()>> captureInto(Node* node, int copies) {
+    WeakRef<Node> self(node);
+    std::vector<std::function<Node*()>> callbacks;
+    for (int i = 0; i < copies; ++i) callbacks.emplace_back([self] { return self.get(); });
+    return callbacks;
+}
+
+TEST(WeakRef, CopiesOutliveOrPrecedeTheirObjectInAnyOrder) {
+    struct Case {
+        const char* what;
+        int destroyObjectAfter;  // how many callbacks are dropped before the object goes
+    };
+    for (const Case& c : {Case{"object first", 0}, Case{"object in between", 2}, Case{"object last", 4}}) {
+        SCOPED_TRACE(c.what);
+        RefPtr<Node> node = RefPtr<Node>::adopt(new Node());
+        auto callbacks = captureInto(node.get(), 4);
+        for (auto& cb : callbacks) EXPECT_EQ(cb(), node.get());
+        for (int dropped = 0; dropped <= 4; ++dropped) {
+            if (dropped == c.destroyObjectAfter) node.reset();
+            for (size_t i = static_cast<size_t>(dropped); i < callbacks.size(); ++i)
+                EXPECT_EQ(callbacks[i](), node.get()) << "a live copy reads the object, or null once it is gone";
+            if (dropped < 4) callbacks[static_cast<size_t>(dropped)] = nullptr;
+        }
+    }
+}
+
+TEST(WeakRef, AssignmentMovesBetweenBlocksAndSurvivesSelfAssignment) {
+    RefPtr<Node> a = RefPtr<Node>::adopt(new Node());
+    RefPtr<Node> b = RefPtr<Node>::adopt(new Node());
+    WeakRef<Node> x(a.get());
+    WeakRef<Node> y(b.get());
+    x = x;  // NOLINT: self-assignment on purpose
+    EXPECT_EQ(x.get(), a.get());
+    x = y;
+    EXPECT_EQ(x.get(), b.get());
+    a.reset();  // a's block had no weak reference left: the object frees it
+    b.reset();
+    EXPECT_EQ(x.get(), nullptr);
+    EXPECT_EQ(y.get(), nullptr);
+    WeakRef<Node> z(y);  // a copy of a reference to a destroyed object reads null too
+    EXPECT_EQ(z.get(), nullptr);
+}
+
+}  // namespace
