@@ -20,6 +20,7 @@ using engine::WeakRef;
 std::vector<std::function<Node*()>> captureInto(Node* node, int copies) {
     WeakRef<Node> self(node);
     std::vector<std::function<Node*()>> callbacks;
+    callbacks.reserve(static_cast<size_t>(copies));
     for (int i = 0; i < copies; ++i) callbacks.emplace_back([self] { return self.get(); });
     return callbacks;
 }
@@ -56,8 +57,8 @@ TEST(WeakRef, AssignmentMovesBetweenBlocksAndSurvivesSelfAssignment) {
     b.reset();
     EXPECT_EQ(x.get(), nullptr);
     EXPECT_EQ(y.get(), nullptr);
-    WeakRef<Node> z(y);  // a copy of a reference to a destroyed object reads null too
-    EXPECT_EQ(z.get(), nullptr);
+    const WeakRef<Node> z(y);  // NOLINT(performance-unnecessary-copy-initialization): the copy is the test
+    EXPECT_EQ(z.get(), nullptr) << "a copy of a reference to a destroyed object reads null too";
 }
 
 }  // namespace
