@@ -17,7 +17,7 @@ bool saveScreenshot(const std::string& path) {
     std::string error;
     // The same fast setting as the engine's captures: a script's screenshots cost the run little.
     bool ok = engine::encodePngFile(path, image, error, true);
-    if (!ok) engine::log("screenshot %s failed: %s", path.c_str(), error.c_str());
+    if (!ok) engine::logWarning("screenshot %s failed: %s", path.c_str(), error.c_str());
     engine::trace::emit("capture", {{"file", path}, {"ok", ok}});
     return ok;
 }

@@ -16,11 +16,11 @@ constexpr int kChannels = 32;
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("no audio device: %s", SDL_GetError());
+        logWarning("no audio device: %s", SDL_GetError());
         return nullptr;
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        log("no audio output: %s", Mix_GetError());
+        logWarning("no audio output: %s", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
@@ -38,7 +38,7 @@ SdlMixerBackend::~SdlMixerBackend() {
 }
 
 bool SdlMixerBackend::failedOnce(const std::string& path, const char* what) {
-    if (failed_.insert(path).second) log("cannot decode %s %s: %s", what, path.c_str(), Mix_GetError());
+    if (failed_.insert(path).second) logWarning("cannot decode %s %s: %s", what, path.c_str(), Mix_GetError());
     return false;
 }
 

@@ -1,19 +1,44 @@
 #pragma once
-// The debug log: short free-text lines, echoed to standard error and recorded
-// in the trace as "log" events.
+// The debug log: short free-text lines, each recorded in the trace as a "log"
+// event (its text only, whatever its level), written to the log file when one
+// is open, and echoed to standard error from a level up (Info by default), so
+// that the game's diagnostics do not drown the lines a person should read.
 #include <string>
 
 namespace engine {
 
+// Debug: the game's and the engine's diagnostics. Info: the program's own
+// status lines. Warning: a fault the run survives (a missing or refused file,
+// no audio device, settings that cannot be stored). Error: the run cannot go on.
+enum class LogLevel { Debug, Info, Warning, Error };
+
 // printf-style debug line.
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// Writes text as one debug line.
-void logText(const std::string& text);
-// Whether log lines are also written to standard error (default true).
+// printf-style lines at the other levels.
+void logInfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void logWarning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void logError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Writes text as one line at a level.
+void logText(const std::string& text, LogLevel level = LogLevel::Debug);
+// Whether lines are echoed to standard error at all (default true).
 void setLogEcho(bool echo);
+// The lowest level echoed to standard error (default Info; Debug shows everything).
+void setConsoleLevel(LogLevel lowest);
+LogLevel getConsoleLevel();
+// "debug", "info", "warning", "error".
+const char* logLevelName(LogLevel level);
+
+// Writes every later line, of every level, to path as "<game seconds> <level>
+// <text>", flushed line by line. A file already there is kept as path + ".1"
+// (the run before). After kMaxLogFileBytes the file ends with a note and later
+// lines go only to the trace and the console. False if it cannot be opened.
+bool openLogFile(const std::string& path);
+// Closes the log file (nothing if none is open).
+void closeLogFile();
+inline constexpr long kMaxLogFileBytes = 16L * 1024 * 1024;
 
 // A packaging fault: a file, node or animation the game names is not there.
-// Logged and recorded ("missing" event) once per what+name per process.
+// Logged (a warning) and recorded ("missing" event) once per what+name per process.
 void reportMissing(const std::string& what, const std::string& name);
 // Forgets what has been reported (tests start from a clean slate).
 void resetMissingReports();

@@ -149,7 +149,7 @@ void ScreenCapture::finish(uint64_t id, bool ok, const std::string& error) {
         TextureCache::instance().removeTextureForKey(r.path);
         TextureCache::instance().removeTextureForKey(r.fileName);
     } else {
-        log("screen capture %s failed: %s", r.fileName.c_str(), error.c_str());
+        logWarning("screen capture %s failed: %s", r.fileName.c_str(), error.c_str());
     }
     trace::emit("capture", {{"file", r.fileName}, {"ok", ok}});
     if (r.hasOwner && !r.owner.get()) return;

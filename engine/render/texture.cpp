@@ -109,7 +109,7 @@ Texture* TextureCache::addImage(const std::string& fileName) {
     std::string error;
     const PngReadOptions options{.premultiply = true, .verifyChecksums = !isPackFile(path)};
     if (!decodePngFile(path, image, error, options)) {
-        log("image %s refused: %s", fileName.c_str(), error.c_str());
+        logWarning("image %s refused: %s", fileName.c_str(), error.c_str());
         reportMissing("file", fileName);
         return nullptr;
     }

@@ -59,7 +59,7 @@ bool Particles::load(const std::string& file) {
     json_error_t err;
     json_t* root = json_loadb(text->data(), text->size(), 0, &err);
     if (!json_is_object(root)) {
-        log("particle file %s: %s (line %d)", file.c_str(), err.text, err.line);
+        logWarning("particle file %s: %s (line %d)", file.c_str(), err.text, err.line);
         json_decref(root);
         reportMissing("file", file);
         return false;

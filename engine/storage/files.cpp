@@ -64,13 +64,13 @@ std::optional<std::string> Files::readFile(const std::string& name, size_t maxBy
     if (path.empty()) return std::nullopt;
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
-        log("cannot read %s: %s", path.c_str(), strerror(errno));
+        logWarning("cannot read %s: %s", path.c_str(), strerror(errno));
         return std::nullopt;
     }
     struct stat st;
     if (fstat(fileno(f), &st) == 0 && static_cast<unsigned long long>(st.st_size) > maxBytes) {
-        log("file %s refused: %lld bytes, over the %zu-byte limit", name.c_str(), static_cast<long long>(st.st_size),
-            maxBytes);
+        logWarning("file %s refused: %lld bytes, over the %zu-byte limit", name.c_str(),
+                   static_cast<long long>(st.st_size), maxBytes);
         fclose(f);
         return std::nullopt;
     }
@@ -93,11 +93,11 @@ std::optional<std::string> Files::readFile(const std::string& name, size_t maxBy
     }
     fclose(f);
     if (tooBig) {
-        log("file %s refused: over the %zu-byte limit", name.c_str(), maxBytes);
+        logWarning("file %s refused: over the %zu-byte limit", name.c_str(), maxBytes);
         return std::nullopt;
     }
     if (failed) {
-        log("cannot read %s: read error", path.c_str());
+        logWarning("cannot read %s: read error", path.c_str());
         return std::nullopt;
     }
     return text;
@@ -113,7 +113,7 @@ bool Files::setWritablePath(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(writable_, ec);
     if (!std::filesystem::is_directory(writable_, ec)) {
-        log("writable folder %s cannot be created", writable_.c_str());
+        logWarning("writable folder %s cannot be created", writable_.c_str());
         return false;
     }
     return true;

@@ -122,7 +122,7 @@ bool SettingsStore::open(const std::string& databasePath) {
     values_.clear();
     writeFailing_ = false;
     if (databasePath.empty()) {
-        log("settings: no database path; settings are kept in memory for this run");
+        logWarning("settings: no database path; settings are kept in memory for this run");
         return false;
     }
     std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
@@ -130,7 +130,7 @@ bool SettingsStore::open(const std::string& databasePath) {
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     struct stat st;
     if (stat(databasePath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        log("settings: %s is not a file; settings are kept in memory for this run", databasePath.c_str());
+        logWarning("settings: %s is not a file; settings are kept in memory for this run", databasePath.c_str());
         return false;
     }
 
@@ -139,20 +139,21 @@ bool SettingsStore::open(const std::string& databasePath) {
     if (result == OpenResult::Corrupt) {
         std::string movedTo;
         if (!setAside(databasePath, movedTo)) {
-            log("settings: database %s is corrupt (%s) and cannot be moved aside; settings are kept in memory "
+            logWarning(
+                "settings: database %s is corrupt (%s) and cannot be moved aside; settings are kept in memory "
                 "for this run",
                 databasePath.c_str(), why.c_str());
             values_.clear();
             return false;
         }
-        log("settings: database %s is corrupt; moved aside to %s, starting a fresh one (%s)", databasePath.c_str(),
-            movedTo.c_str(), why.c_str());
+        logWarning("settings: database %s is corrupt; moved aside to %s, starting a fresh one (%s)",
+                   databasePath.c_str(), movedTo.c_str(), why.c_str());
         values_.clear();
         result = tryOpen(databasePath, why);
     }
     if (result != OpenResult::Ok) {
-        log("settings: cannot use database %s (%s); settings are kept in memory for this run", databasePath.c_str(),
-            why.c_str());
+        logWarning("settings: cannot use database %s (%s); settings are kept in memory for this run",
+                   databasePath.c_str(), why.c_str());
         return false;
     }
     return true;
@@ -198,7 +199,8 @@ SettingsStore::OpenResult SettingsStore::tryOpen(const std::string& path, std::s
     rc = queryText(db, "PRAGMA journal_mode=WAL", mode);
     if (isCorruption(rc)) return fail(OpenResult::Corrupt, sqlite3_errstr(rc));
     if (rc != SQLITE_OK) return fail(OpenResult::Failed, sqlite3_errmsg(db));
-    if (mode != "wal") log("settings: %s cannot use a write-ahead log (journal mode %s)", path.c_str(), mode.c_str());
+    if (mode != "wal")
+        logWarning("settings: %s cannot use a write-ahead log (journal mode %s)", path.c_str(), mode.c_str());
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 
     rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
@@ -262,7 +264,7 @@ SettingsStore::OpenResult SettingsStore::loadValues(sqlite3* db, std::unordered_
             e.kind = Kind::Text;
             e.text = column(2);
         } else {
-            log("settings: ignoring the stored value of \"%s\" (kind \"%s\")", key.c_str(), kind.c_str());
+            logWarning("settings: ignoring the stored value of \"%s\" (kind \"%s\")", key.c_str(), kind.c_str());
             continue;
         }
         into[key] = std::move(e);
@@ -363,14 +365,14 @@ void SettingsStore::persist(const std::string& key, const Entry& entry) {
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
     if (rc == SQLITE_DONE) {
-        if (writeFailing_) log("settings: writes to %s work again", path_.c_str());
+        if (writeFailing_) logInfo("settings: writes to %s work again", path_.c_str());
         writeFailing_ = false;
         return;
     }
     // The value stays in memory; one line per run of failures, not one per touch.
     if (!writeFailing_)
-        log("settings: cannot write \"%s\" to %s (%s); kept in memory", key.c_str(), path_.c_str(),
-            sqlite3_errmsg(db_));
+        logWarning("settings: cannot write \"%s\" to %s (%s); kept in memory", key.c_str(), path_.c_str(),
+                   sqlite3_errmsg(db_));
     writeFailing_ = true;
 }
 

@@ -18,7 +18,7 @@ struct Loader {
     std::vector<std::string> embedding;  // files being loaded, to refuse cycles
 
     void warn(const char* field, const std::string& node) {
-        log("scene file %s: node \"%s\": field \"%s\" has the wrong type", file.c_str(), node.c_str(), field);
+        logWarning("scene file %s: node \"%s\": field \"%s\" has the wrong type", file.c_str(), node.c_str(), field);
     }
 
     Node* makeNode(json_t* j, int depth) {
@@ -42,7 +42,7 @@ struct Loader {
             if (!node) node = Node::create();
         } else {
             if (type != "Node")
-                log("scene file %s: node \"%s\": unknown type \"%s\"", file.c_str(), name.c_str(), type.c_str());
+                logWarning("scene file %s: node \"%s\": unknown type \"%s\"", file.c_str(), name.c_str(), type.c_str());
             node = Node::create();
         }
         node->setName(name);
@@ -153,7 +153,7 @@ struct Loader {
             if (!json_is_array(kids)) {
                 warn("children", name);
             } else if (depth + 1 > SceneFile::kMaxDepth) {
-                log("scene file %s: nodes nested deeper than %d", file.c_str(), SceneFile::kMaxDepth);
+                logWarning("scene file %s: nodes nested deeper than %d", file.c_str(), SceneFile::kMaxDepth);
             } else {
                 size_t i;
                 json_t* k;
@@ -172,7 +172,7 @@ struct Loader {
     void embed(Node* node, const std::string& embedded, int depth) {
         for (const auto& f : embedding)
             if (f == embedded) {
-                log("scene file %s embeds itself through %s", file.c_str(), embedded.c_str());
+                logWarning("scene file %s embeds itself through %s", file.c_str(), embedded.c_str());
                 return;
             }
         if (depth + 1 > SceneFile::kMaxDepth) return;

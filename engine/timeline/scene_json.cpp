@@ -15,12 +15,12 @@ json_t* loadFile(const std::string& file) {
     json_error_t err;
     json_t* root = json_loadb(text->data(), text->size(), JSON_REJECT_DUPLICATES, &err);
     if (!root) {
-        log("scene file %s is not valid JSON: %s (line %d)", file.c_str(), err.text, err.line);
+        logWarning("scene file %s is not valid JSON: %s (line %d)", file.c_str(), err.text, err.line);
         reportMissing("file", file);
         return nullptr;
     }
     if (!json_is_object(root) || !json_is_object(json_object_get(root, "root"))) {
-        log("scene file %s has no root node object", file.c_str());
+        logWarning("scene file %s has no root node object", file.c_str());
         json_decref(root);
         reportMissing("file", file);
         return nullptr;

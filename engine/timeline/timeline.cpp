@@ -102,7 +102,7 @@ std::shared_ptr<const Timeline::Data> parse(const std::string& file) {
         json_t* end = json_object_get(a, "end");
         if (!json_is_string(name) || !json_is_integer(start) || !json_is_integer(end) ||
             json_integer_value(end) < json_integer_value(start)) {
-            log("scene file %s: animation %zu is malformed", file.c_str(), i);
+            logWarning("scene file %s: animation %zu is malformed", file.c_str(), i);
             continue;
         }
         data->animations[json_string_value(name)] = {static_cast<int>(json_integer_value(start)),
@@ -115,7 +115,7 @@ std::shared_ptr<const Timeline::Data> parse(const std::string& file) {
         json_t* prop = json_object_get(t, "property");
         if ((node && !json_is_string(node)) || !json_is_string(prop) ||
             !parseProperty(json_string_value(prop), track.property)) {
-            log("scene file %s: track %zu is malformed", file.c_str(), i);
+            logWarning("scene file %s: track %zu is malformed", file.c_str(), i);
             continue;
         }
         track.path = node ? json_string_value(node) : "";
@@ -126,7 +126,7 @@ std::shared_ptr<const Timeline::Data> parse(const std::string& file) {
             if (parseKey(key, track.property, parsed))
                 track.keys.push_back(parsed);
             else
-                log("scene file %s: track %zu key %zu is malformed", file.c_str(), i, k);
+                logWarning("scene file %s: track %zu key %zu is malformed", file.c_str(), i, k);
         }
         std::stable_sort(track.keys.begin(), track.keys.end(),
                          [](const auto& x, const auto& y) { return x.frame < y.frame; });

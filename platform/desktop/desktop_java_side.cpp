@@ -142,8 +142,8 @@ int DesktopJavaSide::configuredBannerHeight() {
     const char* end = text + std::char_traits<char>::length(text);
     auto [ptr, ec] = std::from_chars(text, end, value);
     if (ec != std::errc() || ptr != end || value < 0 || value > kMaxBannerHeight) {
-        engine::log("desktop java side: BRIGHTVALE_BANNER_HEIGHT=%.32s is not 0..%d; using %d", text, kMaxBannerHeight,
-                    kDefaultBannerHeight);
+        engine::logWarning("desktop java side: BRIGHTVALE_BANNER_HEIGHT=%.32s is not 0..%d; using %d", text,
+                           kMaxBannerHeight, kDefaultBannerHeight);
         return kDefaultBannerHeight;
     }
     return value;
@@ -257,13 +257,13 @@ void DesktopJavaSide::savePhoto() {
     const std::string source = options_.writablePath + kPhotoName;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(source, ec)) {
-        engine::log("desktop java side: no photo to save (%s is missing)", source.c_str());
+        engine::logWarning("desktop java side: no photo to save (%s is missing)", source.c_str());
         return;
     }
     std::filesystem::create_directories(options_.galleryPath, ec);
     if (ec) {
-        engine::log("desktop java side: cannot make the gallery folder %s (%s)", options_.galleryPath.c_str(),
-                    ec.message().c_str());
+        engine::logWarning("desktop java side: cannot make the gallery folder %s (%s)", options_.galleryPath.c_str(),
+                           ec.message().c_str());
         return;
     }
     // The first free number: earlier photos are never overwritten.
@@ -274,12 +274,12 @@ void DesktopJavaSide::savePhoto() {
         if (std::filesystem::exists(target, ec)) continue;
         if (copyNew(source, target)) {
             saved_.push_back(target);
-            engine::log("desktop java side: photo saved to %s", target.c_str());
+            engine::logInfo("desktop java side: photo saved to %s", target.c_str());
             return;
         }
         if (!std::filesystem::exists(target, ec)) break;  // not a name clash: a real failure
     }
-    engine::log("desktop java side: the photo could not be saved in %s", options_.galleryPath.c_str());
+    engine::logWarning("desktop java side: the photo could not be saved in %s", options_.galleryPath.c_str());
 }
 
 void DesktopJavaSide::paint(engine::Framebuffer& fb) const {
