@@ -8,6 +8,7 @@
 #include "app/frame_renderer.h"
 #include "app/frame_stats.h"
 #include "app/screenshot.h"
+#include "app/session_recorder.h"
 #include "engine/action/action_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
@@ -29,6 +30,12 @@ using engine::Node;
 using engine::Stage;
 using engine::Vec2;
 
+namespace {
+constexpr const char* kLogFileName = "brightvale.log";
+constexpr double kLockstepNetworkWait = 0.1;  // wall seconds a frame waits for a transfer in flight
+constexpr double kLockstepCaptureWait = 5.0;  // wall seconds a frame waits for a capture being written
+}  // namespace
+
 Driver::Driver(AppHandlers app) : app_(std::move(app)) {}
 
 Driver::~Driver() { shutdown(); }
@@ -46,6 +53,9 @@ bool Driver::launch(const HostOptions& options) {
     files.resetForTests();
     files.setRootPath(options.assets);
     files.setWritablePath(options.writable);
+    if (options.logFile && !files.getWritablePath().empty() &&
+        !engine::openLogFile(files.getWritablePath() + kLogFileName))
+        engine::logWarning("the log file %s%s cannot be written", files.getWritablePath().c_str(), kLogFileName);
     engine::SettingsStore::instance().open(files.getWritablePath() + "settings.db");
     if (options.parentalGate)
         engine::SettingsStore::instance().setBool(ParentalGate::kSettingKey, *options.parentalGate);
@@ -53,8 +63,9 @@ bool Driver::launch(const HostOptions& options) {
     game::setFeedServer(options.feedServer);
     // Headless frames run far ahead of the wall clock: wait a little for a
     // transfer in flight so that a prompt local server answers at the same game
-    // time in every run. The window never blocks.
-    const double wait = headless_ ? 0.1 : 0.0;
+    // time in every run. The window blocks only in lockstep (recording).
+    lockstep_ = headless_ || options.lockstep;
+    const double wait = lockstep_ ? kLockstepNetworkWait : 0.0;
     pollerId_ = stage.addPoller([wait] { engine::net::poll(wait); });
     // The desktop stand-in for the app's Java side answers the bridge; frames
     // show its banner strip and interstitial panel on top.
@@ -66,20 +77,19 @@ bool Driver::launch(const HostOptions& options) {
     stage.setURLOpener([&javaSide](const std::string& url) { return javaSide.openURL(url); });
     FrameRenderer::instance().setOverlayPainter([&javaSide](engine::Framebuffer& fb) { javaSide.paint(fb); });
     // Headless frames are drawn only for a capture, or every frame when asked to
-    // do the work a device does; the window draws every frame itself and hands
-    // it to the capture service.
-    if (headless_) {
-        const bool everyFrame = options.drawEveryFrame;
-        stage.setDrawer([everyFrame] { return everyFrame || engine::ScreenCapture::instance().captureRequested(); },
-                        [] {
-                            const engine::Framebuffer& fb = FrameRenderer::instance().drawStage();
-                            auto& capture = engine::ScreenCapture::instance();
-                            if (!capture.captureRequested()) return;
-                            capture.onFrameDrawn(fb);
-                            // Deterministic: the completion runs in the next frame's queue drain.
-                            capture.waitUntilIdle(5.0);
-                        });
-    }
+    // do the work a device does; the window draws every frame. A drawn frame is
+    // handed to the capture service.
+    const bool everyFrame = !headless_ || options.drawEveryFrame;
+    const bool lockstep = lockstep_;
+    stage.setDrawer([everyFrame] { return everyFrame || engine::ScreenCapture::instance().captureRequested(); },
+                    [lockstep] {
+                        const engine::Framebuffer& fb = FrameRenderer::instance().drawStage();
+                        auto& capture = engine::ScreenCapture::instance();
+                        if (!capture.captureRequested()) return;
+                        capture.onFrameDrawn(fb);
+                        // In lockstep the completion runs in the next frame's queue drain, in every run.
+                        if (lockstep) capture.waitUntilIdle(kLockstepCaptureWait);
+                    });
     if (stats_) stats_->beginFrame();
     if (app_.launched) app_.launched();
     if (stats_) stats_->endFrame();
@@ -94,6 +104,7 @@ void Driver::shutdown() {
     engine::ScreenCapture::instance().reset();
     engine::MainThreadQueue::instance().drain();
     engine::AutoreleasePool::instance().drain();
+    engine::closeLogFile();
 }
 
 void Driver::stepFrame() {
@@ -148,6 +159,15 @@ Vec2 Driver::worldCentre(const Node* node) {
     return {r.midX(), r.midY()};
 }
 
+bool Driver::isShown(const Node* node) {
+    if (!node || node->getDisplayedOpacity() == 0) return false;
+    for (const Node* n = node; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    const Vec2 c = worldCentre(node);
+    const engine::Size design = Stage::instance().getDesignResolution();
+    return c.x >= 0 && c.y >= 0 && c.x <= design.width && c.y <= design.height;
+}
+
 Vec2 Driver::resolvePoint(const std::string& point, bool& ok) const {
     ok = false;
     if (!point.empty() && point[0] == '@') {
@@ -165,10 +185,54 @@ Vec2 Driver::resolvePoint(const std::string& point, bool& ok) const {
     return {x, y};
 }
 
-void Driver::down(int id, Vec2 p) { Stage::instance().queueTouchBegan(id, p); }
-void Driver::move(int id, Vec2 p) { Stage::instance().queueTouchMoved(id, p); }
-void Driver::up(int id, Vec2 p) { Stage::instance().queueTouchEnded(id, p); }
-void Driver::cancel(int id, Vec2 p) { Stage::instance().queueTouchCancelled(id, p); }
+void Driver::record(const std::string& command) {
+    if (recorder_) recorder_->command(command);
+}
+
+void Driver::down(int id, Vec2 p) {
+    Stage::instance().queueTouchBegan(id, p);
+    record("down " + std::to_string(id) + " " + scriptPoint(p.x, p.y));
+}
+void Driver::move(int id, Vec2 p) {
+    Stage::instance().queueTouchMoved(id, p);
+    record("move " + std::to_string(id) + " " + scriptPoint(p.x, p.y));
+}
+void Driver::up(int id, Vec2 p) {
+    Stage::instance().queueTouchEnded(id, p);
+    record("up " + std::to_string(id) + " " + scriptPoint(p.x, p.y));
+}
+void Driver::cancel(int id, Vec2 p) {
+    Stage::instance().queueTouchCancelled(id, p);
+    record("cancel " + std::to_string(id) + " " + scriptPoint(p.x, p.y));
+}
+
+void Driver::key(engine::KeyCode code, bool pressed) {
+    Stage::instance().queueKey(code, pressed);
+    const char* name = code == engine::KeyCode::Back        ? "back"
+                       : code == engine::KeyCode::Backspace ? "backspace"
+                                                            : nullptr;
+    if (name) record(std::string("key ") + name + (pressed ? " down" : " up"));
+}
+
+bool Driver::resize(int width, int height) {
+    Stage& stage = Stage::instance();
+    const engine::Size before = stage.getFrameSize();
+    stage.setFrameSize(width, height);
+    if (stage.getFrameSize().width == before.width && stage.getFrameSize().height == before.height) return false;
+    record("size " + std::to_string(width) + " " + std::to_string(height));
+    return true;
+}
+
+bool Driver::clickAd() {
+    if (!platform::DesktopJavaSide::instance().click()) return false;
+    record("ad-click");
+    return true;
+}
+
+void Driver::quit() {
+    record("quit");
+    Stage::instance().end();
+}
 
 void Driver::tap(Vec2 p) {
     down(0, p);
@@ -191,18 +255,22 @@ void Driver::drag(Vec2 from, Vec2 to, double seconds) {
     stepFrame();
 }
 
-void Driver::keyBack() {
-    Stage::instance().queueKey(engine::KeyCode::Back, true);
+void Driver::keyBack() { pressKey(engine::KeyCode::Back); }
+
+void Driver::pressKey(engine::KeyCode code) {
+    key(code, true);
     stepFrame();
-    Stage::instance().queueKey(engine::KeyCode::Back, false);
+    key(code, false);
     stepFrame();
 }
 
 void Driver::background() {
+    record("background");
     if (app_.enteredBackground) app_.enteredBackground();
 }
 
 void Driver::foreground() {
+    record("foreground");
     if (app_.enteredForeground) app_.enteredForeground();
 }
 
@@ -214,7 +282,9 @@ void dumpNode(const Node* n, int depth, std::ostringstream& out) {
     if (!n->getName().empty()) out << " \"" << n->getName() << "\"";
     Vec2 p = n->getPosition();
     engine::Size s = n->getContentSize();
-    out << " pos=(" << p.x << "," << p.y << ") size=(" << s.width << "," << s.height << ")";
+    const Vec2 c = Driver::worldCentre(n);  // where a tap on @PATH lands
+    out << " pos=(" << p.x << "," << p.y << ") size=(" << s.width << "," << s.height << ") at=(" << c.x << "," << c.y
+        << ")";
     if (n->getScaleX() != 1 || n->getScaleY() != 1) out << " scale=(" << n->getScaleX() << "," << n->getScaleY() << ")";
     if (!n->isVisible()) out << " hidden";
     if (n->getOpacity() != 255) out << " opacity=" << static_cast<int>(n->getOpacity());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/geometry.h"
+#include "engine/input/events.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ class Node;
 namespace bv {
 
 class FrameStats;
+class SessionRecorder;
 
 struct HostOptions {
     std::string assets;      // the asset pack's root
@@ -27,9 +29,14 @@ struct HostOptions {
     // The adult check in front of links out: written to the settings store at
     // launch when given (--parental-gate, --no-parental-gate), else left as stored.
     std::optional<bool> parentalGate;
-    bool openLinks = false;  // --open-links: the window opens store and privacy links in the browser
-    bool drawEveryFrame = false;    // headless: draw each frame as a device does, not only for captures
+    bool openLinks = false;       // --open-links: the window opens store and privacy links in the browser
+    bool drawEveryFrame = false;  // headless: draw each frame as a device does, not only for captures
     size_t textureBudget = engine::TextureCache::kDefaultByteBudget;  // bytes of decoded pictures kept
+    // Waits (bounded) for network transfers and screen captures in the frame
+    // they complete, so that a run is the same frame for frame whenever it is
+    // played again. Headless runs always do; the window does while recording.
+    bool lockstep = false;
+    bool logFile = false;  // every log line also goes to brightvale.log in the writable folder
 };
 
 // What a host does at launch and when the application goes to the background
@@ -67,6 +74,9 @@ public:
     engine::Node* findNode(const std::string& path) const;
     // The centre of a node's bounding box in world coordinates.
     static engine::Vec2 worldCentre(const engine::Node* node);
+    // Whether a player sees the node: it and every ancestor visible, some of it
+    // opaque, and its centre inside the design area.
+    static bool isShown(const engine::Node* node);
 
     void down(int id, engine::Vec2 p);
     void move(int id, engine::Vec2 p);
@@ -77,8 +87,23 @@ public:
     // Down at from, a straight line to `to` over seconds one step a frame, up at to.
     void drag(engine::Vec2 from, engine::Vec2 to, double seconds = 0.5);
     void keyBack();
+    // The key pressed, one frame, released, one frame.
+    void pressKey(engine::KeyCode code);
+    // A key pressed or released; queued for the next frame.
+    void key(engine::KeyCode code, bool pressed);
     void background();
     void foreground();
+    // The window's new size in pixels (the view follows it); false if unchanged or not positive.
+    bool resize(int width, int height);
+    // A click on the desktop interstitial panel: closes it and returns true;
+    // false (nothing happens) when no panel is shown.
+    bool clickAd();
+    // Ends the application as closing the window does.
+    void quit();
+    // While set, every input above is also written to it as a script command
+    // (the window's --record). Not owned; null stops recording.
+    void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
+    bool isLockstep() const { return lockstep_; }
     // Draws the current frame to a PNG file at path.
     bool screenshot(const std::string& path);
     // The running scene's node tree as indented text.
@@ -89,10 +114,14 @@ public:
     void setFrameStats(FrameStats* stats) { stats_ = stats; }
 
 private:
+    void record(const std::string& command);
+
     AppHandlers app_;
     FrameStats* stats_ = nullptr;
     int pollerId_ = 0;
     bool headless_ = true;
+    bool lockstep_ = true;
+    SessionRecorder* recorder_ = nullptr;
 };
 
 }  // namespace bv

@@ -16,11 +16,23 @@ namespace bv {
 
 namespace {
 constexpr double kDefaultDemoSeconds = 10;
-constexpr size_t kMaxScriptBytes = 1 << 20;
+constexpr size_t kMaxScriptBytes = 16 << 20;  // an hour's recording is a few MiB
+
+// The seed a window recording names in its "# seed N" header line, or -1.
+long recordedSeed(const std::string& script) {
+    std::istringstream in(script);
+    std::string line;
+    for (int i = 0; i < 8 && std::getline(in, line); ++i) {
+        long seed = -1;
+        if (sscanf(line.c_str(), "# seed %ld", &seed) == 1 && seed >= 0) return seed;
+    }
+    return -1;
+}
 }  // namespace
 
 int runHeadless(const ProgramOptions& options) {
     std::vector<ScriptCommand> commands;
+    std::string commandsText;
     if (!options.script.empty()) {
         std::ifstream in(options.script, std::ios::binary);
         if (!in) {
@@ -33,8 +45,9 @@ int runHeadless(const ProgramOptions& options) {
             fprintf(stderr, "brightvale: script %s is too large\n", options.script.c_str());
             return 2;
         }
+        commandsText = text.str();
         std::string error;
-        if (!parseScript(text.str(), commands, error)) {
+        if (!parseScript(commandsText, commands, error)) {
             engine::log("script %s: %s", options.script.c_str(), error.c_str());
             fprintf(stderr, "brightvale: script %s: %s\n", options.script.c_str(), error.c_str());
             return 2;
@@ -51,6 +64,10 @@ int runHeadless(const ProgramOptions& options) {
     }
     if (options.seed >= 0) srand48(options.seed);
 
+    if (options.seed < 0)
+        if (long recorded = recordedSeed(commandsText); recorded >= 0)
+            fprintf(stderr, "brightvale: the script was recorded with --seed %ld; give it to play the same session\n",
+                    recorded);
     Driver driver(gameHandlers());
     std::unique_ptr<FrameStats> stats;
     if (options.stats) {
@@ -59,6 +76,7 @@ int runHeadless(const ProgramOptions& options) {
     }
     HostOptions host = options.host;
     host.headless = true;
+    host.logFile = true;
     int status = 0;
     if (!driver.launch(host)) {
         status = 1;

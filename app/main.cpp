@@ -5,7 +5,9 @@
 
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/pack_check.h"
 #include "app/window_host.h"
+#include "engine/core/log.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,6 +20,17 @@ int main(int argc, char** argv) {
     if (options.help) {
         fputs(bv::usage().c_str(), stdout);
         return 0;
+    }
+    if (!options.checkPack.empty()) {
+        const bv::PackReport report = bv::checkPack(options.checkPack, bv::launchScreenNeeds());
+        fputs(bv::fullReport(report).c_str(), report.ok() ? stdout : stderr);
+        return report.ok() ? 0 : 1;
+    }
+    engine::setConsoleLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
+    // A pack the launch screens cannot run on would only open a black window.
+    if (const bv::PackReport report = bv::checkPack(options.host.assets, bv::launchScreenNeeds()); !report.ok()) {
+        fprintf(stderr, "brightvale: %s\n", bv::refusalLine(report).c_str());
+        return 1;
     }
     if (options.host.headless) return bv::runHeadless(options);
     return bv::runWindow(options);

@@ -2,15 +2,18 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace bv {
 
 std::string usage() {
     return "usage: brightvale [--headless] [--script FILE] [--trace FILE] [--writable DIR]\n"
            "                  [--assets DIR] [--seconds S] [--feed-server URL] [--shots DIR]\n"
-           "                  [--seed N] [--size WxH]\n"
+           "                  [--seed N] [--size WxH] [--record FILE] [--verbose]\n"
            "                  [--parental-gate | --no-parental-gate] [--open-links]\n"
-           "                  [--stats] [--draw-every-frame] [--texture-budget MIB]\n";
+           "                  [--stats] [--draw-every-frame] [--texture-budget MIB]\n"
+           "       brightvale --check-pack DIR\n";
 }
 
 std::string defaultWritableFolder() {
@@ -19,11 +22,25 @@ std::string defaultWritableFolder() {
     return "brightvale-data";
 }
 
-bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std::string& error) {
-#ifdef BV_DEFAULT_ASSETS
-    out.host.assets = BV_DEFAULT_ASSETS;
+std::string defaultAssetsFolder() {
+    if (const char* a = getenv("BV_ASSETS"); a && *a) return a;
+#ifdef BV_INSTALLED_PACK
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path pack = (exe.parent_path() / BV_INSTALLED_PACK).lexically_normal();
+        if (std::filesystem::is_regular_file(pack / "manifest.json", ec)) return pack.string();
+    }
 #endif
-    if (const char* a = getenv("BV_ASSETS"); a && *a) out.host.assets = a;
+#ifdef BV_DEFAULT_ASSETS
+    return BV_DEFAULT_ASSETS;
+#else
+    return "assets";
+#endif
+}
+
+bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std::string& error) {
+    out.host.assets = defaultAssetsFolder();
     out.host.writable = defaultWritableFolder();
     out.host.headless = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -41,7 +58,13 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
             out.host.headless = true;
         else if (a == "--help" || a == "-h")
             out.help = true;
-        else if (a == "--script") {
+        else if (a == "--verbose")
+            out.verbose = true;
+        else if (a == "--record") {
+            if (!value(out.record)) return false;
+        } else if (a == "--check-pack") {
+            if (!value(out.checkPack)) return false;
+        } else if (a == "--script") {
             if (!value(out.script)) return false;
         } else if (a == "--trace") {
             if (!value(out.trace)) return false;
@@ -71,9 +94,10 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
             out.host.openLinks = true;
         } else if (a == "--size") {
             if (!value(v)) return false;
-            int w = 0, h = 0;
-            if (sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
-                error = "--size needs WxH";
+            int w = 0, h = 0, used = 0;
+            if (sscanf(v.c_str(), "%dx%d%n", &w, &h, &used) != 2 || used != static_cast<int>(v.size()) || w < 16 ||
+                h < 16 || w > 8192 || h > 8192) {
+                error = "--size needs WxH, each side 16 to 8192 pixels (as 960x640)";
                 return false;
             }
             out.host.width = w;

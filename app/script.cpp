@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "engine/core/trace.h"
+#include "engine/scene/node.h"
 #include "engine/stage.h"
 
 namespace bv {
@@ -22,11 +24,40 @@ bool number(const std::string& s, double& out) {
 // How many words each verb takes after it (points count as 2 words or 1 "@path").
 const std::map<std::string, std::pair<int, int>>& arity() {
     static const std::map<std::string, std::pair<int, int>> a = {
-        {"wait", {1, 1}},       {"until", {1, 64}},     {"tap", {1, 2}},    {"drag", {2, 5}}, {"down", {2, 3}},
-        {"move", {2, 3}},       {"up", {2, 3}},         {"cancel", {2, 3}}, {"key", {1, 1}},  {"background", {0, 0}},
-        {"foreground", {0, 0}}, {"screenshot", {1, 1}}, {"dump", {0, 0}},
+        {"wait", {1, 1}},
+        {"until", {1, 64}},
+        {"tap", {1, 2}},
+        {"drag", {2, 5}},
+        {"down", {2, 3}},
+        {"move", {2, 3}},
+        {"up", {2, 3}},
+        {"cancel", {2, 3}},
+        {"key", {1, 2}},
+        {"background", {0, 0}},
+        {"foreground", {0, 0}},
+        {"screenshot", {1, 1}},
+        {"dump", {0, 0}},
+        // The window's recordings (docs/headless.md) and shown-only taps.
+        {"size", {2, 2}},
+        {"ad-click", {0, 0}},
+        {"quit", {0, 0}},
+        {"tap-if", {1, 1}},
     };
     return a;
+}
+
+// The key a script names, or nullopt.
+std::optional<engine::KeyCode> keyCode(const std::string& name) {
+    if (name == "back") return engine::KeyCode::Back;
+    if (name == "backspace") return engine::KeyCode::Backspace;
+    return std::nullopt;
+}
+
+// A frame side in pixels, as --size takes it (0 when not one).
+int frameSide(const std::string& s) {
+    double d;
+    if (!number(s, d) || d != std::floor(d) || d < 16 || d > 8192) return 0;
+    return static_cast<int>(d);
 }
 
 // Collects events while an `until` waits.
@@ -80,8 +111,17 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
             error = "line " + std::to_string(lineNo) + ": wait needs a number of seconds";
             return false;
         }
-        if (c.verb == "key" && c.args[0] != "back") {
-            error = "line " + std::to_string(lineNo) + ": only \"key back\" is known";
+        if (c.verb == "key" &&
+            (!keyCode(c.args[0]) || (c.args.size() == 2 && c.args[1] != "down" && c.args[1] != "up"))) {
+            error = "line " + std::to_string(lineNo) + ": key needs back or backspace, then down, up or nothing";
+            return false;
+        }
+        if (c.verb == "size" && (!frameSide(c.args[0]) || !frameSide(c.args[1]))) {
+            error = "line " + std::to_string(lineNo) + ": size needs W H, each 16 to 8192 pixels";
+            return false;
+        }
+        if (c.verb == "tap-if" && c.args[0][0] != '@') {
+            error = "line " + std::to_string(lineNo) + ": tap-if needs a node (@PATH)";
             return false;
         }
         out.push_back(std::move(c));
@@ -172,7 +212,24 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& error) {
         else
             driver_.cancel(i, p);
     } else if (c.verb == "key") {
-        driver_.keyBack();
+        const engine::KeyCode code = *keyCode(a[0]);
+        if (a.size() == 1)
+            driver_.pressKey(code);
+        else
+            driver_.key(code, a[1] == "down");
+    } else if (c.verb == "size") {
+        driver_.resize(frameSide(a[0]), frameSide(a[1]));
+    } else if (c.verb == "ad-click") {
+        if (!driver_.clickAd()) {
+            error = "ad-click: no advertisement panel is shown";
+            return false;
+        }
+    } else if (c.verb == "quit") {
+        driver_.quit();
+    } else if (c.verb == "tap-if") {
+        // Only a node a player could see: absent, hidden or off the screen, nothing happens.
+        if (engine::Node* n = driver_.findNode(a[0].substr(1)); n && Driver::isShown(n))
+            driver_.tap(Driver::worldCentre(n));
     } else if (c.verb == "background") {
         driver_.background();
     } else if (c.verb == "foreground") {

@@ -5,18 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <random>
 
 #include "app/frame_renderer.h"
 #include "app/frame_stats.h"
 #include "app/game_app.h"
+#include "app/session_recorder.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sdl_mixer_backend.h"
-#include "engine/core/log.h"
 #include "engine/core/trace.h"
-#include "engine/render/capture.h"
 #include "engine/stage.h"
-#include "platform/desktop/desktop_java_side.h"
 
 namespace bv {
 
@@ -25,6 +25,9 @@ namespace {
 constexpr int kMouseTouchId = 0;
 constexpr int kFingerTouchBase = 100;
 constexpr int kMaxCatchUpFrames = 4;
+
+// A seed for a recording made without --seed.
+long freshSeed() { return static_cast<long>(std::random_device{}() & 0x7fffffff); }
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -53,6 +56,107 @@ void present(Window& w, const engine::Framebuffer& fb) {
     SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
     SDL_RenderPresent(w.renderer);
 }
+
+// Turns SDL's events into the driver's input: the mouse and fingers as
+// touches, Escape and Backspace as keys, focus as background and foreground.
+// Every event goes through the driver, which also records it (--record).
+class WindowInput {
+public:
+    explicit WindowInput(Driver& driver) : driver_(driver) {}
+
+    // One event; false when it closes the window.
+    bool handle(const SDL_Event& e) {
+        if (e.type != SDL_MOUSEMOTION && e.type != SDL_FINGERMOTION) flushMoves();
+        engine::Stage& stage = engine::Stage::instance();
+        switch (e.type) {
+            case SDL_QUIT:
+                driver_.quit();  // closing the window ends the application
+                return false;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    // A click on the desktop interstitial closes it and never reaches the game.
+                    if (driver_.clickAd()) break;
+                    mouseDown_ = true;
+                    driver_.down(kMouseTouchId, stage.pixelToDesign(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+                    moves_[kMouseTouchId] = stage.pixelToDesign(e.motion.x, e.motion.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown_ && e.button.which != SDL_TOUCH_MOUSEID) {
+                    mouseDown_ = false;
+                    driver_.up(kMouseTouchId, stage.pixelToDesign(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                engine::Size px = stage.getFrameSize();
+                engine::Vec2 p = stage.pixelToDesign(e.tfinger.x * px.width, e.tfinger.y * px.height);
+                int id = kFingerTouchBase + static_cast<int>(e.tfinger.fingerId % 1000);
+                // The stage ignores the moves and the lift of a touch whose start was used up here.
+                if (e.type == SDL_FINGERDOWN && driver_.clickAd()) break;
+                if (e.type == SDL_FINGERDOWN)
+                    driver_.down(id, p);
+                else if (e.type == SDL_FINGERMOTION)
+                    moves_[id] = p;
+                else
+                    driver_.up(id, p);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                SDL_Keycode k = e.key.keysym.sym;
+                engine::KeyCode code = k == SDLK_ESCAPE || k == SDLK_AC_BACK ? engine::KeyCode::Back
+                                       : k == SDLK_BACKSPACE                 ? engine::KeyCode::Backspace
+                                                                             : engine::KeyCode::None;
+                if (code != engine::KeyCode::None && !e.key.repeat) driver_.key(code, e.type == SDL_KEYDOWN);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                handleWindowEvent(e.window);
+                break;
+        }
+        return true;
+    }
+
+    // Hands on the last position of each finger that moved. A mouse reports
+    // many moves a frame; the game gets the last, as a phone gives one a frame.
+    void flushMoves() {
+        for (const auto& [id, p] : moves_) driver_.move(id, p);
+        moves_.clear();
+    }
+
+private:
+    void handleWindowEvent(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                driver_.resize(w.data1, w.data2);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (!inBackground_) {
+                    inBackground_ = true;
+                    driver_.background();
+                }
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                if (inBackground_) {
+                    inBackground_ = false;
+                    driver_.foreground();
+                }
+                break;
+        }
+    }
+
+    Driver& driver_;
+    bool mouseDown_ = false;
+    bool inBackground_ = false;
+    std::map<int, engine::Vec2> moves_;
+};
 
 }  // namespace
 
@@ -89,7 +193,19 @@ int runWindow(const ProgramOptions& options) {
         trace = std::make_unique<engine::trace::FileRecorder>(options.trace);
         if (trace->ok()) engine::trace::addRecorder(trace.get());
     }
-    if (options.seed >= 0) srand48(options.seed);
+    // A recording always has a seed, so that its replay draws the same numbers.
+    const long seed = options.seed >= 0 || options.record.empty() ? options.seed : freshSeed();
+    if (seed >= 0) srand48(seed);
+    SessionRecorder recorder;
+    if (!options.record.empty()) {
+        std::string error;
+        if (!recorder.open(options.record, seed, options.host.width, options.host.height, error)) {
+            fprintf(stderr, "brightvale: --record: %s\n", error.c_str());
+            SDL_Quit();
+            return 1;
+        }
+        fprintf(stderr, "brightvale: recording the session to %s (seed %ld)\n", options.record.c_str(), seed);
+    }
     Driver driver(gameHandlers());
     std::unique_ptr<FrameStats> stats;
     if (options.stats) {
@@ -98,108 +214,34 @@ int runWindow(const ProgramOptions& options) {
     }
     HostOptions host = options.host;
     host.headless = false;
+    host.lockstep = recorder.isOpen();
+    host.logFile = true;
     if (!driver.launch(host)) {
         SDL_Quit();
         return 1;
     }
+    if (recorder.isOpen()) driver.setRecorder(&recorder);
     // Audio after launch: the launch resets the engine to its silent backend.
     if (auto mixer = engine::SdlMixerBackend::open()) engine::AudioEngine::instance().setBackend(std::move(mixer));
 
     engine::Stage& stage = engine::Stage::instance();
     bool quit = false;
     stage.setEndHandler([&quit] { quit = true; });
-    stage.setDrawer([] { return true; },
-                    [] {
-                        const engine::Framebuffer& fb = FrameRenderer::instance().drawStage();
-                        auto& capture = engine::ScreenCapture::instance();
-                        if (capture.captureRequested()) capture.onFrameDrawn(fb);
-                    });
 
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const double interval = stage.getAnimationInterval();
     Uint64 last = SDL_GetPerformanceCounter();
     double owed = 0;
-    bool mouseDown = false;
-    bool inBackground = false;
+    WindowInput input(driver);
     while (!quit && !stage.hasEnded()) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT:
-                    stage.end();  // closing the window ends the application
-                    quit = true;
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                        // A click on the desktop interstitial closes it and never reaches the game.
-                        if (platform::DesktopJavaSide::instance().click()) break;
-                        mouseDown = true;
-                        stage.queueTouchBegan(kMouseTouchId, stage.pixelToDesign(e.button.x, e.button.y));
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
-                        stage.queueTouchMoved(kMouseTouchId, stage.pixelToDesign(e.motion.x, e.motion.y));
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
-                        mouseDown = false;
-                        stage.queueTouchEnded(kMouseTouchId, stage.pixelToDesign(e.button.x, e.button.y));
-                    }
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP: {
-                    engine::Size px = stage.getFrameSize();
-                    engine::Vec2 p = stage.pixelToDesign(e.tfinger.x * px.width, e.tfinger.y * px.height);
-                    int id = kFingerTouchBase + static_cast<int>(e.tfinger.fingerId % 1000);
-                    // The stage ignores the moves and the lift of a touch whose start was used up here.
-                    if (e.type == SDL_FINGERDOWN && platform::DesktopJavaSide::instance().click()) break;
-                    if (e.type == SDL_FINGERDOWN)
-                        stage.queueTouchBegan(id, p);
-                    else if (e.type == SDL_FINGERMOTION)
-                        stage.queueTouchMoved(id, p);
-                    else
-                        stage.queueTouchEnded(id, p);
-                    break;
-                }
-                case SDL_KEYDOWN:
-                case SDL_KEYUP: {
-                    SDL_Keycode k = e.key.keysym.sym;
-                    engine::KeyCode code = k == SDLK_ESCAPE || k == SDLK_AC_BACK ? engine::KeyCode::Back
-                                           : k == SDLK_BACKSPACE                 ? engine::KeyCode::Backspace
-                                                                                 : engine::KeyCode::None;
-                    if (code != engine::KeyCode::None && !e.key.repeat) stage.queueKey(code, e.type == SDL_KEYDOWN);
-                    break;
-                }
-                case SDL_WINDOWEVENT:
-                    switch (e.window.event) {
-                        case SDL_WINDOWEVENT_SIZE_CHANGED:
-                            stage.setFrameSize(e.window.data1, e.window.data2);
-                            break;
-                        case SDL_WINDOWEVENT_FOCUS_LOST:
-                        case SDL_WINDOWEVENT_MINIMIZED:
-                            if (!inBackground) {
-                                inBackground = true;
-                                driver.background();
-                            }
-                            break;
-                        case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        case SDL_WINDOWEVENT_RESTORED:
-                            if (inBackground) {
-                                inBackground = false;
-                                driver.foreground();
-                            }
-                            break;
-                    }
-                    break;
-            }
-        }
+        while (!quit && SDL_PollEvent(&e)) quit = !input.handle(e);
+        input.flushMoves();
         Uint64 now = SDL_GetPerformanceCounter();
         owed += static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
         int steps = 0;
-        while (owed >= interval && steps < kMaxCatchUpFrames) {
+        while (!quit && owed >= interval && steps < kMaxCatchUpFrames) {
             driver.stepFrame();
             owed -= interval;
             ++steps;
@@ -212,6 +254,12 @@ int runWindow(const ProgramOptions& options) {
         fputs(stats->report(driver.time()).c_str(), stderr);
         driver.setFrameStats(nullptr);
     }
+    driver.setRecorder(nullptr);
+    recorder.close();
+    if (!options.record.empty())
+        fprintf(stderr,
+                "brightvale: session recorded in %s; replay it with brightvale --headless --script %s --seed %ld\n",
+                options.record.c_str(), options.record.c_str(), seed);
     driver.shutdown();
     engine::AudioEngine::instance().setBackend(nullptr);
     if (trace) engine::trace::removeRecorder(trace.get());

@@ -14,6 +14,8 @@ constexpr float kDesignHeight = 640;
 constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds", "starsPop"};
 }  // namespace
 
+std::span<const char* const> AppDelegate::searchPaths() { return kSearchPaths; }
+
 bool AppDelegate::applicationDidFinishLaunching() {
     Stage& stage = Stage::instance();
     stage.setGLContextAttrs({8, 8, 8, 8, 24, 8});

@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/driver.h"
 #include "app/script.h"
+#include "app/session_recorder.h"
 #include "engine/action/basic_actions.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
@@ -25,13 +27,14 @@ namespace {
 TEST(ScriptParse, AcceptsEveryCommandAndRefusesBadLines) {
     std::vector<bv::ScriptCommand> cmds;
     std::string error;
-    ASSERT_TRUE(
-        bv::parseScript("# comment\nwait 1.5\nuntil effect file=a.mp3 timeout 3\ntap 10 20\ntap @Play\n"
-                        "drag @A 100 200 0.3\ndown 1 5 5\nmove 1 6 6\nup 1 6 6\ncancel 2 @B\nkey back\n"
-                        "background\nforeground\nscreenshot x.png\ndump  # trailing comment\n\n",
-                        cmds, error))
+    ASSERT_TRUE(bv::parseScript(
+        "# comment\nwait 1.5\nuntil effect file=a.mp3 timeout 3\ntap 10 20\ntap @Play\n"
+        "drag @A 100 200 0.3\ndown 1 5 5\nmove 1 6 6\nup 1 6 6\ncancel 2 @B\nkey back\n"
+        "background\nforeground\nscreenshot x.png\ndump  # trailing comment\n\n"
+        "key backspace\nkey back down\nkey back up\nsize 1280 720\nad-click\ntap-if @modal/btnOk\nquit\n",
+        cmds, error))
         << error;
-    EXPECT_EQ(cmds.size(), 14u);
+    EXPECT_EQ(cmds.size(), 21u);
     EXPECT_EQ(cmds[1].line, 3);
 
     const struct {
@@ -42,7 +45,12 @@ TEST(ScriptParse, AcceptsEveryCommandAndRefusesBadLines) {
         {"wait\n", "line 1: wrong number"},
         {"wait soon", "line 1: wait needs a number"},
         {"wait -1", "line 1: wait needs a number"},
-        {"wait 1\nkey home", "line 2: only \"key back\""},
+        {"wait 1\nkey home", "line 2: key needs back or backspace"},
+        {"key back sideways", "line 1: key needs"},
+        {"size 10 10", "line 1: size needs W H, each 16 to 8192"},
+        {"size 960.5 640", "line 1: size needs"},
+        {"tap-if 10", "line 1: tap-if needs a node"},
+        {"ad-click now", "line 1: wrong number"},
         {"tap 1 2 3 4 5 6", "line 1: wrong number"},
     };
     for (const auto& b : bad) {
@@ -60,6 +68,7 @@ protected:
     bvtest::TempDir dir;
     std::unique_ptr<bv::Driver> driver;
     std::vector<std::string> touches;
+    std::vector<int64_t> touchFrames;  // the frame each of touches arrived in
 
     void SetUp() override {
         setLogEcho(false);
@@ -88,6 +97,7 @@ protected:
         l->onTouchBegan = [this, button](Touch* t, Event*) {
             Vec2 p = button->getParent()->convertToNodeSpace(t->getLocation());
             touches.push_back("down " + std::to_string(static_cast<int>(t->getLocation().x)));
+            touchFrames.push_back(Stage::instance().getFrame());
             // A hit answers half a second later, as the game's screens do.
             if (button->getBoundingBox().containsPoint(p))
                 button->runAction(Sequence::create({DelayTime::create(0.5), CallFunc::create([] {
@@ -95,9 +105,13 @@ protected:
                                                     })}));
             return true;
         };
-        l->onTouchMoved = [this](Touch*, Event*) { touches.push_back("move"); };
+        l->onTouchMoved = [this](Touch*, Event*) {
+            touches.push_back("move");
+            touchFrames.push_back(Stage::instance().getFrame());
+        };
         l->onTouchEnded = [this](Touch* t, Event*) {
             touches.push_back("up " + std::to_string(static_cast<int>(t->getLocation().x)));
+            touchFrames.push_back(Stage::instance().getFrame());
         };
         EventDispatcher::instance().addEventListenerWithSceneGraphPriority(l, layer);
         Stage::instance().runWithScene(scene);
@@ -134,6 +148,94 @@ TEST_F(TinyGame, DragMovesOneStepAFrame) {
     ASSERT_EQ(touches.size(), 8u);  // down, 6 moves (0.2 s), up
     EXPECT_EQ(touches.front(), "down 0");
     EXPECT_EQ(touches.back(), "up 300");
+}
+
+TEST_F(TinyGame, TapIfTapsOnlyANodeAPlayerSees) {
+    Node* button = driver->findNode("Panel/Button");
+    ASSERT_NE(button, nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        bool tapped;
+    } cases[] = {
+        {"shown", [] {}, true},
+        {"hidden", [button] { button->setVisible(false); }, false},
+        {"parent hidden", [button] { button->getParent()->setVisible(false); }, false},
+        {"transparent", [button] { button->setOpacity(0); }, false},
+        {"off the screen", [button] { button->getParent()->setPosition(100, 1040); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        button->setVisible(true);
+        button->setOpacity(255);
+        button->getParent()->setVisible(true);
+        button->getParent()->setPosition(100, 100);
+        c.arrange();
+        touches.clear();
+        std::string error;
+        ASSERT_TRUE(run("tap-if @Panel/Button\ntap-if @Nobody\n", error)) << error;
+        EXPECT_EQ(touches.size(), c.tapped ? 2u : 0u);
+    }
+}
+
+TEST_F(TinyGame, SizeKeysAndQuitReachTheStage) {
+    std::string error;
+    ASSERT_TRUE(run("size 480 320\nkey backspace down\nwait 0.1\nkey backspace up\nwait 0.1\n", error)) << error;
+    EXPECT_EQ(Stage::instance().getFrameSize().width, 480);
+    EXPECT_EQ(Stage::instance().getFrameSize().height, 320);
+    EXPECT_FALSE(run("ad-click\n", error)) << "no panel is shown";
+    EXPECT_NE(error.find("no advertisement panel"), std::string::npos) << error;
+    ASSERT_TRUE(run("quit\nwait 1\ntap 10 10\n", error)) << error;
+    EXPECT_TRUE(driver->ended());
+    EXPECT_TRUE(touches.empty()) << "nothing runs after quit";
+}
+
+// What a host feeds the driver while a recorder is attached plays back from
+// the file on the same frames: touches with their ids, in whole frames, and
+// the game's own end.
+TEST_F(TinyGame, ARecordingReplaysTheSameTouchesOnTheSameFrames) {
+    const std::string path = dir.path() + "/session.script";
+    {
+        bv::SessionRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(path, 42, 960, 640, error)) << error;
+        driver->setRecorder(&recorder);
+        driver->advance(0.5);
+        driver->down(3, {130.25f, 120.125f});
+        driver->stepFrame();
+        driver->move(3, {140.5f, 121});
+        driver->move(3, {141, 122});  // two moves in one frame stay two
+        driver->advance(0.2);
+        driver->up(3, {141, 122});
+        driver->down(4, {1.0f / 3, 2});
+        driver->up(4, {1.0f / 3, 2});  // down and up before one frame: spread over two
+        driver->advance(1);
+        driver->setRecorder(nullptr);
+        recorder.close();
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("# seed 42\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("down 4 0.333333343 2\n"), std::string::npos) << "a float reads back to itself:\n"
+                                                                            << text.str();
+    const std::vector<std::string> played = touches;
+    const std::vector<int64_t> playedFrames = touchFrames;
+    ASSERT_EQ(played.size(), 6u);
+    const int64_t endFrame = Stage::instance().getFrame();
+
+    touches.clear();
+    touchFrames.clear();
+    driver->shutdown();
+    bv::HostOptions options;
+    options.assets = BV_TEST_ASSETS;
+    options.writable = dir.path();
+    ASSERT_TRUE(driver->launch(options));
+    std::string error;
+    ASSERT_TRUE(run(text.str(), error)) << error;
+    EXPECT_EQ(touches, played);
+    EXPECT_EQ(touchFrames, playedFrames);
+    EXPECT_EQ(Stage::instance().getFrame(), endFrame) << "the closing wait plays to the recording's last frame";
 }
 
 TEST_F(TinyGame, ScreenshotWritesAPng) {

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/stage.h"
 #include "engine/storage/files.h"
+#include "game/shell/app_delegate.h"
 
 namespace bvtest {
 
@@ -36,8 +37,7 @@ void GameHarness::setUpOnly(const std::string& writable) {
     options.writable = writable.empty() ? writable_.path() : writable;
     driver_ = std::make_unique<bv::Driver>(bv::AppHandlers{});
     ASSERT_TRUE(driver_->launch(options));
-    for (const char* p : {"Armatures", "misc", "scenes", "sounds", "starsPop"})
-        engine::Files::instance().addSearchPath(p);
+    for (const char* p : AppDelegate::searchPaths()) engine::Files::instance().addSearchPath(p);
 }
 
 void GameHarness::frames(int n) {

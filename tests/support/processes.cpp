@@ -1,0 +1,84 @@
+#include "support/processes.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace bvtest {
+
+bool onPath(const char* tool) { return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool waitForText(const std::string& path, const std::string& text, double seconds, size_t* from) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (size_t at = readFile(path).find(text, from ? *from : 0); at != std::string::npos) {
+            if (from) *from = at + text.size();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+pid_t spawn(const std::string& command) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+int stopAndWait(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+bool socketExists(int display) {
+    struct stat st;
+    return stat(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), &st) == 0;
+}
+}  // namespace
+
+bool VirtualDisplay::available() { return onPath("Xvfb") && onPath("xdotool"); }
+
+VirtualDisplay::VirtualDisplay() {
+    int display = 90 + static_cast<int>(getpid() % 400);
+    while (socketExists(display)) ++display;
+    name_ = ":" + std::to_string(display);
+    pid_ = spawn("Xvfb " + name_ + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1");
+    for (int i = 0; i < 50 && !socketExists(display); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+bool VirtualDisplay::xdotool(const std::string& actions) const {
+    const std::string command = "DISPLAY=" + name_ + " xdotool search --sync --name Brightvale windowfocus --sync " +
+                                actions + " >/dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+}  // namespace bvtest
