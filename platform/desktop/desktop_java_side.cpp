@@ -16,11 +16,11 @@
 
 #include "engine/core/log.h"
 #include "engine/render/framebuffer.h"
-#include "engine/render/raster.h"
 #include "engine/stage.h"
 #include "game/ads/feeds.h"
 #include "game/ads/ndk_helper.h"
 #include "game/config.h"
+#include "platform/desktop/paint.h"
 
 extern char** environ;  // NOLINT: POSIX declares it nowhere else
 
@@ -50,20 +50,6 @@ bool isPublisherName(const std::string& name) {
 bool isPlainWebAddress(const std::string& url) {
     if (!startsWith(url, "https://") && !startsWith(url, "http://")) return false;
     return std::all_of(url.begin(), url.end(), [](char c) { return c > ' ' && c < 127; });
-}
-
-// Lays a straight-alpha colour over a rectangle of the frame (clipped), with
-// the renderer's own span blend: a host overlay drawn every frame costs little.
-void fillRect(engine::Framebuffer& fb, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b, float alpha) {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, fb.width());
-    y1 = std::min(y1, fb.height());
-    if (x0 >= x1 || y0 >= y1) return;
-    const float a = std::clamp(alpha, 0.0f, 1.0f);
-    const auto times = [a](uint8_t c) { return static_cast<uint8_t>(std::lround(c * a)); };
-    const engine::PixelWord color = engine::packPixel(times(r), times(g), times(b), times(255));
-    for (int y = y0; y < y1; ++y) engine::span::blendColor(fb.row(y) + x0, color, x1 - x0);
 }
 
 std::string withSlash(std::string dir) {
@@ -285,28 +271,61 @@ void DesktopJavaSide::savePhoto() {
 void DesktopJavaSide::paint(engine::Framebuffer& fb) const {
     if (fb.empty()) return;
     const int w = fb.width(), h = fb.height();
-    if (bannerShown_ && options_.bannerHeight > 0) {
-        const int bh = std::min(options_.bannerHeight, h);
-        fillRect(fb, 0, 0, w, bh, 40, 44, 52, 1.0f);
-        // A lighter card inside the strip, as an ad's creative would sit.
-        const int inset = std::max(2, bh / 8);
-        fillRect(fb, w / 4, inset, w - w / 4, bh - inset, 232, 190, 60, 1.0f);
-    }
-    if (interstitialShown_) {
-        fillRect(fb, 0, 0, w, h, 10, 12, 16, 0.92f);
-        const int cx0 = w / 5, cx1 = w - w / 5, cy0 = h / 6, cy1 = h - h / 6;
-        fillRect(fb, cx0, cy0, cx1, cy1, 245, 245, 240, 1.0f);
-        fillRect(fb, cx0 + 12, cy0 + 12, cx1 - 12, cy0 + (cy1 - cy0) / 2, 90, 160, 220, 1.0f);
-        // What is left of the time before the panel closes by itself.
-        const double elapsed = engine::Stage::instance().getTime() - interstitialOpenedAt_;
-        const double left =
-            options_.interstitialSeconds > 0 ? std::clamp(1.0 - elapsed / options_.interstitialSeconds, 0.0, 1.0) : 0.0;
-        const int barY = cy1 - 28;
-        fillRect(fb, cx0 + 12, barY, cx1 - 12, barY + 10, 200, 200, 200, 1.0f);
-        fillRect(fb, cx0 + 12, barY, cx0 + 12 + static_cast<int>((cx1 - cx0 - 24) * left), barY + 10, 60, 60, 60, 1.0f);
-        // The close mark, top right of the card.
-        fillRect(fb, cx1 - 40, cy0 + 12, cx1 - 14, cy0 + 38, 60, 60, 60, 1.0f);
-    }
+    if (bannerShown_ && options_.bannerHeight > 0) paintBanner(fb, w, std::min(options_.bannerHeight, h));
+    if (interstitialShown_) paintInterstitial(fb, w, h);
+}
+
+namespace {
+constexpr PaintColor kInk{40, 40, 40};
+constexpr PaintColor kWhite{255, 255, 255};
+}  // namespace
+
+void DesktopJavaSide::paintBanner(engine::Framebuffer& fb, int w, int bh) const {
+    fillRect(fb, 0, 0, w, bh, {40, 44, 52});
+    // A lighter card inside the strip, as an ad's creative would sit, saying what it is.
+    const int inset = std::max(2, bh / 8);
+    fillRect(fb, w / 4, inset, w - w / 4, bh - inset, {232, 190, 60});
+    const int scale = std::max(1, (bh - 4 * inset) / 8);
+    if (textHeight(scale) <= bh - 2 * inset)
+        drawTextCentred(fb, w / 2, (bh - textHeight(scale)) / 2, w / 2 - 8, scale, "SIMULATED BANNER AD", kInk);
+}
+
+void DesktopJavaSide::paintInterstitial(engine::Framebuffer& fb, int w, int h) const {
+    fillRect(fb, 0, 0, w, h, {10, 12, 16}, 0.92f);
+    const int cx0 = w / 5, cx1 = w - w / 5, cy0 = h / 6, cy1 = h - h / 6;
+    const int cardW = cx1 - cx0, cardH = cy1 - cy0, pad = std::max(4, cardW / 48);
+    const int unit = std::max(1, std::min(cardW / 160, cardH / 100));  // text scale steps with the card's size
+    fillRect(fb, cx0, cy0, cx1, cy1, {245, 245, 240});
+    // The header names the panel for what it is.
+    const int headerBottom = cy0 + pad + textHeight(unit * 2) + 2 * pad;
+    fillRect(fb, cx0 + pad, cy0 + pad, cx1 - pad, headerBottom, {90, 160, 220});
+    const int close = textHeight(unit * 2) + pad;  // the close mark's side
+    drawTextCentred(fb, (cx0 + cx1 - close) / 2, cy0 + 2 * pad, cardW - 3 * pad - close, unit * 2,
+                    "SIMULATED ADVERTISEMENT", kWhite);
+    // The close mark, top right: a dark square with a white cross.
+    const int mx1 = cx1 - 2 * pad, mx0 = mx1 - close, my0 = cy0 + 2 * pad - pad / 2;
+    fillRect(fb, mx0, my0, mx1, my0 + close, {60, 60, 60});
+    drawTextCentred(fb, (mx0 + mx1) / 2, my0 + (close - textHeight(unit * 2)) / 2, close, unit * 2, "X", kWhite);
+    // Every line below the header at one scale: the largest at which the longest fits.
+    const char* kLines[] = {"The desktop stand-in for the app's ads.", "Not part of the game."};
+    int scale = unit;
+    while (scale > 1 && textWidth("Closes in 3 s - click to close", scale) > cardW - 2 * pad) --scale;
+    while (scale > 1 && textWidth(kLines[0], scale) > cardW - 2 * pad) --scale;
+    const int body = headerBottom + 2 * pad;
+    for (int i = 0; i < 2; ++i)
+        drawTextCentred(fb, (cx0 + cx1) / 2, body + i * textHeight(scale) * 2, cardW - 2 * pad, scale, kLines[i], kInk);
+    // What is left of the time before the panel closes by itself, as a number and a bar.
+    const double elapsed = engine::Stage::instance().getTime() - interstitialOpenedAt_;
+    const double secondsLeft = std::max(0.0, options_.interstitialSeconds - elapsed);
+    const double left =
+        options_.interstitialSeconds > 0 ? std::clamp(secondsLeft / options_.interstitialSeconds, 0.0, 1.0) : 0.0;
+    const int barY = cy1 - pad - std::max(6, pad);
+    const std::string countdown =
+        "Closes in " + std::to_string(static_cast<int>(std::ceil(secondsLeft - 1e-9))) + " s - click to close";
+    drawTextCentred(fb, (cx0 + cx1) / 2, barY - pad - textHeight(scale), cardW - 2 * pad, scale, countdown, kInk);
+    fillRect(fb, cx0 + pad, barY, cx1 - pad, barY + std::max(6, pad), {200, 200, 200});
+    fillRect(fb, cx0 + pad, barY, cx0 + pad + static_cast<int>((cardW - 2 * pad) * left), barY + std::max(6, pad),
+             {60, 60, 60});
 }
 
 }  // namespace platform

@@ -59,7 +59,8 @@ public:
     static std::string browserLink(const std::string& url);
     // Browsers started and not yet reaped.
     size_t runningBrowsers() const { return browsers_.size(); }
-    // Draws the banner strip (top edge) and the interstitial panel over the frame.
+    // Draws the banner strip (top edge) and the interstitial panel over the frame,
+    // each labelled as a simulated advertisement so that nobody takes them for the game.
     void paint(engine::Framebuffer& fb) const;
 
     bool isBannerLoaded() const { return bannerLoaded_; }
@@ -73,6 +74,11 @@ public:
 private:
     DesktopJavaSide() = default;
     void closeInterstitial(const char* why);
+    // The banner strip, bh pixels high along the top of a frame w wide.
+    void paintBanner(engine::Framebuffer& fb, int w, int bh) const;
+    // The interstitial panel over a w x h frame: marked as a simulated
+    // advertisement, with a close mark and its countdown.
+    void paintInterstitial(engine::Framebuffer& fb, int w, int h) const;
     void savePhoto();
     void reapBrowsers();
 

@@ -207,4 +207,39 @@ TEST_F(DesktopJavaSideTest, FramesShowTheBannerStripAndTheInterstitialPanel) {
     EXPECT_TRUE(isBlack(renderer.drawStage().pixelAt(480, 400)));
 }
 
+// Counts the pixels of a colour in a rectangle of the frame.
+int countPixels(const Framebuffer& fb, int x0, int y0, int x1, int y1, Color4B c) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            Color4B p = fb.pixelAt(x, y);
+            n += p.r == c.r && p.g == c.g && p.b == c.b;
+        }
+    return n;
+}
+
+TEST_F(DesktopJavaSideTest, ThePanelsSayTheyAreSimulatedAdsAndThePanelCountsDown) {
+    auto& renderer = bv::FrameRenderer::instance();
+    SendMessageWithParams("showAd", nullptr);
+    EXPECT_GT(countPixels(renderer.drawStage(), 240, 0, 720, 50, {40, 40, 40, 255}), 100) << "the banner's label";
+
+    SendMessageWithParams("loadAdMobInterstitial", nullptr);
+    harness.frames(3);
+    const Framebuffer& early = renderer.drawStage();
+    EXPECT_GT(countPixels(early, 192, 106, 690, 184, {255, 255, 255, 255}), 200) << "the title in the header";
+    EXPECT_GT(countPixels(early, 690, 118, 750, 178, {255, 255, 255, 255}), 20) << "the close mark's cross";
+    // The countdown line sits just above the time bar.
+    const std::vector<uint8_t> before(early.data(), early.data() + early.byteSize());
+    harness.frames(30);
+    const Framebuffer& later = renderer.drawStage();
+    int changed = 0;
+    for (int y = 470; y < 505; ++y)
+        for (int x = 192; x < 768; ++x) {
+            const size_t at = (static_cast<size_t>(y) * later.width() + x) * 4;
+            changed += before[at] != later.data()[at];
+        }
+    EXPECT_GT(changed, 10) << "a second later the countdown shows another number";
+    side.click();
+}
+
 }  // namespace
