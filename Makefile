@@ -1,8 +1,9 @@
 # Thin wrapper over the CMake presets.
-#   make play   build (Release) and play: a window where there is a display, else a headless demo
-#   make test   build with sanitizers and run every test
-#   make bench  build (Release) and run the benchmarks
-.PHONY: play test bench build-release build-dev clean format tidy
+#   make play     build the program (Release) and play: a window where there is a display, else a headless demo
+#   make test     build with sanitizers and run every test
+#   make bench    build (Release) and run the benchmarks
+#   make package  build the program (Release) and its Debian package (build/release/brightvale_*.deb)
+.PHONY: play test bench package build-release build-program build-dev clean format tidy
 
 build-release:
 	cmake --preset release >/dev/null
@@ -12,8 +13,16 @@ build-dev:
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev
 
-play: build-release
+# Only the program and its asset pack, not the benchmarks.
+build-program:
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target brightvale
+
+play: build-program
 	./scripts/play
+
+package: build-program
+	cd build/release && cpack -G DEB
 
 test: build-dev
 	ctest --preset dev
