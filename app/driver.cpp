@@ -54,7 +54,9 @@ bool Driver::launch(const HostOptions& options) {
     files.setRootPath(options.assets);
     files.setWritablePath(options.writable);
     if (options.logFile && !files.getWritablePath().empty() &&
-        !engine::openLogFile(files.getWritablePath() + kLogFileName))
+        !engine::openLogFile(
+            files.getWritablePath() + kLogFileName,
+            "brightvale: asset pack " + files.getRootPath() + ", writable folder " + files.getWritablePath()))
         engine::logWarning("the log file %s%s cannot be written", files.getWritablePath().c_str(), kLogFileName);
     engine::SettingsStore::instance().open(files.getWritablePath() + "settings.db");
     if (options.parentalGate)

@@ -111,7 +111,7 @@ void setConsoleLevel(LogLevel lowest) { g_consoleLevel = lowest; }
 
 LogLevel getConsoleLevel() { return g_consoleLevel; }
 
-bool openLogFile(const std::string& path) {
+bool openLogFile(const std::string& path, const std::string& header) {
     closeLogFile();
     if (path.empty()) return false;
     std::rename(path.c_str(), (path + ".1").c_str());  // keep the run before; nothing there is fine
@@ -120,7 +120,7 @@ bool openLogFile(const std::string& path) {
     LogFile& f = logFile();
     std::lock_guard<std::mutex> lock(f.mutex);
     f.file = file;
-    f.bytes = 0;
+    f.bytes = header.empty() ? 0 : fprintf(file, "# %s\n", header.c_str());
     f.full = false;
     return true;
 }

@@ -30,9 +30,11 @@ const char* logLevelName(LogLevel level);
 
 // Writes every later line, of every level, to path as "<game seconds> <level>
 // <text>", flushed line by line. A file already there is kept as path + ".1"
-// (the run before). After kMaxLogFileBytes the file ends with a note and later
-// lines go only to the trace and the console. False if it cannot be opened.
-bool openLogFile(const std::string& path);
+// (the run before). A header, if given, is the first line, after "# ": what
+// the run is (it is not a log line, so not in the trace). After
+// kMaxLogFileBytes the file ends with a note and later lines go only to the
+// trace and the console. False if it cannot be opened.
+bool openLogFile(const std::string& path, const std::string& header = "");
 // Closes the log file (nothing if none is open).
 void closeLogFile();
 inline constexpr long kMaxLogFileBytes = 16L * 1024 * 1024;

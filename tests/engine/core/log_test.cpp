@@ -62,7 +62,7 @@ TEST_F(LogLevels, TheConsoleShowsInfoAndAboveUnlessVerbose) {
 TEST_F(LogLevels, TheTraceAndTheFileGetEveryLineAsWritten) {
     const std::string path = dir.path() + "/brightvale.log";
     dir.write("brightvale.log", "the run before\n");
-    ASSERT_TRUE(engine::openLogFile(path));
+    ASSERT_TRUE(engine::openLogFile(path, "what the run is"));
     engine::setLogEcho(false);
     consoleOfEachLevel();
     engine::closeLogFile();
@@ -75,7 +75,7 @@ TEST_F(LogLevels, TheTraceAndTheFileGetEveryLineAsWritten) {
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"eye position  = 1.000000,2.000000", "photo saved to x.png",
                                                "image a.png refused", "cannot go on"}));
-    std::string expected;
+    std::string expected = "# what the run is\n";
     for (const auto& [level, text] : std::vector<std::pair<const char*, std::string>>{
              {"debug", texts[0]}, {"info", texts[1]}, {"warning", texts[2]}, {"error", texts[3]}}) {
         char stamp[32];
