@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "brightvale: %s\n%s", error.c_str(), bv::usage().c_str());
         return 2;
     }
+    if (options.host.headless && !options.record.empty()) {
+        fprintf(stderr, "brightvale: --record records a session in the window; a headless run is a script already\n");
+        return 2;
+    }
     if (options.help) {
         fputs(bv::usage().c_str(), stdout);
         return 0;

@@ -5,23 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/core/trace.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using engine::LogLevel;
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class LogLevels : public ::testing::Test {
 protected:
@@ -82,8 +74,8 @@ TEST_F(LogLevels, TheTraceAndTheFileGetEveryLineAsWritten) {
         snprintf(stamp, sizeof stamp, "%.3f ", engine::trace::now());
         expected += stamp + std::string(level) + " " + text + "\n";
     }
-    EXPECT_EQ(fileText(path), expected);
-    EXPECT_EQ(fileText(path + ".1"), "the run before\n") << "the run before is kept beside it";
+    EXPECT_EQ(bvtest::readFile(path), expected);
+    EXPECT_EQ(bvtest::readFile(path + ".1"), "the run before\n") << "the run before is kept beside it";
 }
 
 }  // namespace
