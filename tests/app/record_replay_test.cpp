@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
-#include <chrono>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/processes.h"
@@ -67,9 +65,9 @@ TEST(RecordReplay, AWindowSessionReplaysHeadlessToTheSameTrace) {
         // The node centres below are those `dump` prints as at=(x,y) (the map and the scene are squeezed for the
         // banner).
         if (!waitFor("\"name\":\"policyInComing\"", 40)) return;
-        if (!waitFor("\"entered\",\"name\":\"MainMenu\"", 5)) return;  // input reaches it from here on
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));   // the note slides in for 0.5 s
-        click(480, 165);                                               // the privacy note's OK
+        // The title comes in 0.5 s after the menu entered, when the note has slid in.
+        if (!waitFor("\"name\":\"textComing\"", 10)) return;
+        click(480, 165);  // the privacy note's OK
         if (!waitFor("\"name\":\"policyOutGoing\"", 5)) return;
         if (!waitFor("\"key\":\"isAdShowing\",\"value\":false", 5)) return;
         click(480, 140);  // Play
@@ -78,6 +76,7 @@ TEST(RecordReplay, AWindowSessionReplaysHeadlessToTheSameTrace) {
         if (!waitFor("interstitial shown", 5)) return;
         click(700, 300);  // closes the desktop interstitial
         if (!waitFor("interstitial closed (click)", 5)) return;
+        if (!waitFor("scale of scene", 5)) return;  // the story squeezed for the banner again
         click(40, 535);  // the story's skip button (squeezed for the banner once the ad has closed)
         if (!waitFor("\"entered\",\"name\":\"GamePlaySceneSelection\"", 10)) return;
         if (!waitFor("\"name\":\"NormalAni\"", 10)) return;
