@@ -6,7 +6,8 @@
 //  - pickUp(p) in the scene's touch-began picks the first ready tool under the
 //    finger: its pick sound, its held look, onPick (pause its glow, show the hint);
 //  - every move of that finger puts the tool under it, and a tool with a drop
-//    target lands as soon as its box overlaps the target's (onLand);
+//    target lands as soon as its box overlaps the target's (onLand); a tool
+//    still held after the move runs onMove (a scene's own count of strokes);
 //  - when that finger lifts before the tool has landed or finished its rub, the
 //    tool takes its rest look, flies home and, attentionDelay later, restarts
 //    its attention loop if it is still ready and not held again.
@@ -42,6 +43,7 @@ struct HeldToolRow {
     double attentionDelay = 0.3;
     engine::Node* dropTarget = nullptr;  // lands when its box overlaps this node's while dragged
     std::function<void()> onLand;        // after landing (it is then neither ready nor held)
+    std::function<void()> onMove;        // after each move of its finger that leaves it held, at the finger
 };
 
 class HeldTool {

@@ -291,6 +291,7 @@ void SceneFrame::moveTools(int finger, Vec2 p) {
             tool.finish();
             if (row.onLand) row.onLand();
         }
+        if (tool.finger() == finger && row.onMove) row.onMove();
     }
     for (Rub& rub : rubs_)
         if (rub.isArmed() && rub.row().tool && rub.row().tool->finger() == finger) rub.step();

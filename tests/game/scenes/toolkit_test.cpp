@@ -46,6 +46,7 @@ public:
     Rub* rub = nullptr;
     Node* panel = nullptr;
     std::vector<std::string> said;
+    int moves = 0;  // the tool's onMove
     using SceneFrame::arm;
     using SceneFrame::finishStep;
     using SceneFrame::hit;
@@ -68,7 +69,8 @@ protected:
                         .onRelease = [this] { said.push_back("release"); },
                         .attention = [this] { root.loop("toolAni"); },
                         .dropTarget = child(rootNode, "box"),
-                        .onLand = [this] { said.push_back("land"); }});
+                        .onLand = [this] { said.push_back("land"); },
+                        .onMove = [this] { ++moves; }});
         slotTool = addTool({.node = child(rootNode, "missingTool"), .home = {0, 0}});
         rub = addRub({.tool = tool,
                       .layers = {{child(rootNode, "foam"), child(rootNode, "face")}},
@@ -177,6 +179,27 @@ TEST_F(ToolkitTest, AToolLandsOnTheFirstOverlapAndTheLiftThenDoesNothing) {
     game.advance(1.0);
     EXPECT_EQ(tool()->getPosition(), landed);
     EXPECT_EQ(room->said, (std::vector<std::string>{"pick", "land"}));
+}
+
+TEST_F(ToolkitTest, OnMoveCountsTheHoldingFingersMovesUpToTheLanding) {
+    startRoom();
+    room->tool->setReady(true);
+    down(kTool);
+    EXPECT_EQ(room->moves, 0) << "picking up is not a move";
+    for (int i = 1; i <= 4; ++i) move({150.0f + i, 300});
+    move({800, 100}, 1);  // another finger
+    EXPECT_EQ(room->moves, 4);
+    up({154, 300});
+    move({160, 300});
+    EXPECT_EQ(room->moves, 4) << "let go: its finger's moves are nobody's";
+    game.advance(0.6);
+    down(kTool);
+    move({300, 100});
+    move(kBox);  // lands
+    move({700, 500});
+    EXPECT_EQ(room->moves, 5) << "the landing move and what follows it are not the tool's";
+    EXPECT_EQ(room->said.back(), "land");
+    up({700, 500});
 }
 
 TEST_F(ToolkitTest, TheFrameRunsTheArmedRubAndALiftKeepsWhatWasReached) {
