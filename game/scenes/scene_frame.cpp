@@ -355,6 +355,10 @@ Rect SceneFrame::worldBox(const Node* node) const {
 
 bool SceneFrame::hit(const Node* node, Vec2 p) const {
     if (!node || isStandIn(node)) return false;
+    // Below a parent scaled to nothing the node is drawn nowhere; the parent's
+    // space has no inverse there, so the finger could not be taken into it.
+    const Rect drawn = worldBox(node);
+    if (drawn.size.width <= 0 || drawn.size.height <= 0) return false;
     return node->getBoundingBox().containsPoint(inParentOf(node, p));
 }
 

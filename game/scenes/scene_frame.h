@@ -201,7 +201,8 @@ protected:
     // Hit tests, with the finger and the boxes taken to one space (the scene's),
     // whatever the nodes' parents: node's bounding box holds p; the
     // getChildRect of child inside parent holds p; two nodes' boxes overlap.
-    // A stand-in for a missing node, or a node scaled to nothing, is never hit.
+    // A stand-in for a missing node, or a node scaled to nothing (itself or a
+    // parent of it), is never hit.
     bool hit(const engine::Node* node, engine::Vec2 p) const;
     bool hitInside(engine::Node* parent, engine::Node* child, engine::Vec2 p);
     bool overlaps(const engine::Node* a, const engine::Node* b) const;

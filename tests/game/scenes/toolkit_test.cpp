@@ -259,6 +259,19 @@ TEST_F(ToolkitTest, HitsAndOverlapsAreTakenWhereTheNodesAreDrawn) {
     up({400, 200});
 }
 
+TEST_F(ToolkitTest, NothingInAPanelScaledToNothingIsHit) {
+    startRoom();
+    Node* button = game.driver().findNode("button");
+    room->panel->setScale(0);
+    for (Vec2 p : {Vec2(650, 450), Vec2(100, 100), Vec2(600, 400)})
+        EXPECT_FALSE(room->hit(button, p)) << "at " << p.x << "," << p.y;
+    room->arm(Room::kButton);
+    game.tap(Vec2(100, 100));
+    EXPECT_TRUE(room->said.empty()) << "the button's numbers inside the panel are not a place on the screen";
+    room->panel->setScale(0.5f);
+    EXPECT_TRUE(room->hit(button, {650, 450}));
+}
+
 TEST_F(ToolkitTest, ANodeTheFileLacksIsReportedOnceAndEveryCallOnItIsHarmless) {
     size_t from = game.mark();
     startRoom();
