@@ -12,21 +12,9 @@
 
 namespace {
 
-class StoryScene1Playthrough : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir = new bvtest::TempDir();
-        run = new bvtest::PlaythroughRun(bvtest::runPlaythrough("story_scene1.script", *dir));
-    }
-    static void TearDownTestSuite() {
-        delete run;
-        delete dir;
-    }
-    static double when(const std::string& ev, const std::string& key, double after = -1) {
-        return run->when(ev, key, after);
-    }
-    static inline bvtest::TempDir* dir = nullptr;
-    static inline bvtest::PlaythroughRun* run = nullptr;
+class StoryScene1Playthrough : public bvtest::PlaythroughSuite<StoryScene1Playthrough> {
+public:
+    static constexpr const char* kScript = "story_scene1.script";
 };
 
 // A run of the program takes a second or so: the checks of its trace share one test.

@@ -82,6 +82,12 @@ std::vector<engine::trace::Event> PlaythroughRun::all(const std::string& ev) con
     return out;
 }
 
+int PlaythroughRun::count(const std::string& ev, const std::string& key) const {
+    int n = 0;
+    for (const auto& e : events) n += e.ev == ev && (e.str("name") == key || e.str("file") == key);
+    return n;
+}
+
 std::vector<std::string> PlaythroughRun::scenes() const {
     std::vector<std::string> out;
     for (const auto& e : events)

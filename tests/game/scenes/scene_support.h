@@ -2,14 +2,18 @@
 // Helpers for the scene tests: a harness with the launch values that matter to a
 // scene (music and effects on, the loading overlay closing at once), running a
 // scene directly, finding its layer, and reading effects and animations back.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 #include "engine/stage.h"
 #include "engine/storage/settings_store.h"
+#include "game/scenes/scene_frame.h"
 #include "support/game_harness.h"
 #include "support/screens.h"
 
@@ -81,6 +85,53 @@ protected:
 
     // Whether anything of kind was recorded since from.
     bool any(const std::string& kind, size_t from) const { return !game.events(kind, from).empty(); }
+
+    // How many events of kind with field == value since from.
+    int count(const std::string& kind, const std::string& field, const std::string& value, size_t from = 0) const {
+        int n = 0;
+        for (const auto& e : game.events(kind, from)) n += e.str(field) == value;
+        return n;
+    }
+
+    // The events since from as a scene's script table reads: seconds after t0
+    // (to the millisecond) and "effect FILE", "anim NODE:NAME[ loop]" or
+    // "pause NODE:FRAME", leaving out the timelines of the nodes named in `idle`
+    // (idle loops that run beside the script).
+    std::vector<std::pair<double, std::string>> timetable(size_t from, double t0,
+                                                          const std::vector<std::string>& idle = {}) const {
+        std::vector<std::pair<double, std::string>> seen;
+        const auto& all = game.all();
+        for (size_t i = from; i < all.size(); ++i) {
+            const auto& e = all[i];
+            const double dt = std::round((e.t - t0) * 1000) / 1000;
+            const std::string node = e.str("node");
+            if (e.ev == "effect") seen.emplace_back(dt, "effect " + e.str("file"));
+            const bool isIdle = std::find(idle.begin(), idle.end(), node) != idle.end();
+            if (e.ev == "anim" && !isIdle)
+                seen.emplace_back(dt, "anim " + node + ":" + e.str("name") + (e.get("loop")->asBool() ? " loop" : ""));
+            if (e.ev == "anim_pause" && !isIdle) seen.emplace_back(dt, "pause " + node + ":" + e.str("at_frame"));
+        }
+        return seen;
+    }
+
+    // A node of the running scene by name or slash path (null if there is none), and its centre.
+    engine::Node* node(const std::string& path) { return game.driver().findNode(path); }
+    engine::Vec2 at(const std::string& path) { return game.point("@" + path); }
+    // Advances to `seconds` after the time t0.
+    void advanceTo(double t0, double seconds) { game.advance(t0 + seconds - game.now()); }
+
+    // The level-complete popup of scene `number` is up over scene: its number,
+    // the book's page, and the frame's home and next buttons shrunk away.
+    void expectPopupOf(const SceneFrame* scene, int number) {
+        auto* shown = dynamic_cast<engine::Sprite*>(node("bg/levelNo"));
+        ASSERT_NE(shown, nullptr) << "no popup";
+        EXPECT_EQ(shown->getImageFile(), "levelupNumebrs/" + std::to_string(number) + ".png");
+        auto* page = dynamic_cast<engine::Sprite*>(node("Book/book"));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->getImageFile(), "TickBook/" + std::to_string(number) + ".png");
+        EXPECT_EQ(scene->getHomeButton()->getScale(), 0.0f);
+        EXPECT_EQ(scene->getNextButton()->getScale(), 0.0f);
+    }
 
     // Touches at design points, each delivered in the next frame.
     void down(engine::Vec2 p, int id = 0) {

@@ -60,9 +60,11 @@ engine::Scene* standInScene() {
     return scene;
 }
 
-// While alive, scenes 2..10 that this program does not build yet are stood in
-// for by empty scenes named by their class, so that a dispatch shows in the
-// trace as a scene change. The real table comes back afterwards.
+// While alive, scenes 2..10 are stood in for by empty scenes named by their
+// class, so that a dispatch shows in the trace as a scene change and nothing
+// of the scene itself (its sounds, its listeners) mixes into what the shell's
+// tests see, whether the scene is built into this program or not. The real
+// table comes back afterwards.
 class StandInScenes {
 public:
     StandInScenes() {
@@ -71,7 +73,7 @@ public:
             &standInScene<6>, &standInScene<7>, &standInScene<8>, &standInScene<9>, &standInScene<10>};
         for (unsigned n = 2; n <= 10; ++n) {
             saved_[n] = numberedSceneFactory(n);
-            if (!saved_[n]) setNumberedSceneFactory(n, standIns[n]);
+            setNumberedSceneFactory(n, standIns[n]);
         }
     }
     ~StandInScenes() {
