@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "game/scenes/date_asking.h"
 #include "game/scenes/story.h"
+#include "game/scenes/tailor_shop.h"
 
 namespace {
 // Row n is scene number n; each scene adds its row when it is built.
@@ -12,7 +13,7 @@ SceneFactory kNumberedScenes[] = {
     nullptr,                                 // 2 GamePlayScenceSpa
     nullptr,                                 // 3 GamePlayScenceManiCure
     nullptr,                                 // 4 GamePlayScenceMakeUp
-    nullptr,                                 // 5 GamePlayScenceTailorShop
+    &GamePlayScenceTailorShop::createScene,  // 5
     nullptr,                                 // 6 GamePlayScenceATMMoney
     nullptr,                                 // 7 GamePlayScenceFoodCourt
     nullptr,                                 // 8 GamePlayScenceShopping
