@@ -1,6 +1,7 @@
 #include "game/shell/scene_table.h"
 
 #include "engine/core/log.h"
+#include "game/scenes/atm_money.h"
 #include "game/scenes/date_asking.h"
 #include "game/scenes/story.h"
 #include "game/scenes/tailor_shop.h"
@@ -14,7 +15,7 @@ SceneFactory kNumberedScenes[] = {
     nullptr,                                 // 3 GamePlayScenceManiCure
     nullptr,                                 // 4 GamePlayScenceMakeUp
     &GamePlayScenceTailorShop::createScene,  // 5
-    nullptr,                                 // 6 GamePlayScenceATMMoney
+    &GamePlayScenceATMMoney::createScene,    // 6
     nullptr,                                 // 7 GamePlayScenceFoodCourt
     nullptr,                                 // 8 GamePlayScenceShopping
     nullptr,                                 // 9 GamePlayScenceMovie

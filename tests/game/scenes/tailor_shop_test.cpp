@@ -400,4 +400,16 @@ TEST_F(TailorShopTest, TouchTargetsAreFoundByNameInEveryPhase) {
     bvtest::expectTouchTargets(game.driver(), {"item1", "item2", "Dress", "home", "next", "sound"});
 }
 
+TEST_F(TailorShopTest, TheNextButtonGoesToTheCashMachine) {
+    startScene();
+    game.advance(1.0);
+    size_t from = game.mark();
+    game.tap("@next");
+    auto scenes = game.events("scene", from);
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0].str("name"), "GamePlayScenceATMMoney");
+    for (const std::string& f : effects(from))
+        EXPECT_EQ(f.rfind("sounds/expressions/", 0), 0u) << "only the new scene's own set-up sound: " << f;
+}
+
 }  // namespace
