@@ -272,6 +272,12 @@ TEST_F(ATMMoneyTest, TheCardBringsTheCashAndTheCashThePopupForSceneSix) {
     EXPECT_NEAR(timeOf("anim", "file", "levelUpMenu.csb", cash) - t1, 7.1 + 1.0 / 30, 1e-6);
     EXPECT_FALSE(scene->getHintHand()->isVisible());
     expectPopupOf(scene, 6);
+    game.advance(1.0);
+    size_t again = game.mark();
+    game.tap("@bg/refresh");
+    auto scenes = game.events("scene", again);
+    ASSERT_EQ(scenes.size(), 1u) << "the popup's replay opens scene 6 again";
+    EXPECT_EQ(scenes[0].str("name"), "GamePlayScenceATMMoney");
     EXPECT_FALSE(any("missing", 0)) << game.describe({"missing"});
 }
 

@@ -371,6 +371,12 @@ TEST_F(TailorShopTest, TheTwoHundredthStrokeFinishesTheIroningAndOpensThePopupFo
     EXPECT_NEAR(timeOf("anim", "file", "levelUpMenu.csb", from) - tick, 4.1 + 1.0 / 30, 1e-6);
     EXPECT_EQ(count("anim", "name", "itemAni2", from), 0) << "the iron glows no more";
     expectPopupOf(scene, 5);
+    game.advance(1.0);
+    size_t next = game.mark();
+    game.tap("@bg/next");
+    auto scenes = game.events("scene", next);
+    ASSERT_EQ(scenes.size(), 1u) << "the popup's next opens scene 6";
+    EXPECT_EQ(scenes[0].str("name"), "GamePlayScenceATMMoney");
     EXPECT_FALSE(any("missing", 0)) << game.describe({"missing"});
 }
 
