@@ -31,11 +31,15 @@ struct Playthrough {
 };
 
 // The whole day, in order; tests/playthroughs/whole_day.script joins here.
+// clang-format off
 const Playthrough kDay[] = {
     {"tests/playthroughs/shell.script", false},
     {"tests/playthroughs/story_scene1.script", false},
+    {"tests/playthroughs/tailor_shop.script", false},
+    {"tests/playthroughs/atm_money.script", false},
     {"tests/playthroughs/promotion.script", true},
 };
+// clang-format on
 
 std::string tempFolder() {
     char tmpl[] = "/tmp/bvday-XXXXXX";
@@ -122,6 +126,7 @@ RunResult play(const Playthrough& p, bool drawEveryFrame, const std::string& fee
         args.push_back(feedUrl);
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
