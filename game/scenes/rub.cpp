@@ -18,7 +18,9 @@ bool Rub::reached(int opacity) const {
 
 void Rub::step() {
     if (!armed_ || !row_.tool) return;
-    for (size_t i = 0; i < row_.layers.size(); ++i) layerStep(i);
+    bool onAny = false;
+    for (size_t i = 0; i < row_.layers.size(); ++i) onAny = layerStep(i) || onAny;
+    if (!onAny && row_.offTarget == OffTarget::silenceOffAll) host_.stopRubSounds();
     if (std::find(done_.begin(), done_.end(), false) != done_.end()) return;
     armed_ = false;
     host_.stopRubSounds();
@@ -27,14 +29,15 @@ void Rub::step() {
     if (row_.completed) row_.completed();
 }
 
-void Rub::layerStep(size_t i) {
+bool Rub::layerStep(size_t i) {
     const RubLayer& l = row_.layers[i];
-    if (!l.layer) return;
+    if (!l.layer) return false;
     if (!host_.overlapsBox(row_.tool->node(), l.box ? l.box : l.layer)) {
-        if (row_.offTarget != OffTarget::nothing) host_.stopRubSounds();
+        if (row_.offTarget == OffTarget::silence || row_.offTarget == OffTarget::silenceAndRecount)
+            host_.stopRubSounds();
         if (row_.offTarget == OffTarget::silenceAndRecount) count_ = 0;
         if (row_.offTargetHook) row_.offTargetHook();
-        return;
+        return false;
     }
     if (row_.onTarget) row_.onTarget();
     const int opacity = l.layer->getOpacity();
@@ -44,11 +47,12 @@ void Rub::layerStep(size_t i) {
         if (row_.doneOpacity >= 0) l.layer->setOpacity(static_cast<uint8_t>(std::min(row_.doneOpacity, 255)));
         if (l.fadesOut) l.fadesOut->setOpacity(0);
         done_[i] = true;
-        return;
+        return true;
     }
     ++count_;
     if (row_.sound && row_.soundEvery > 0 && count_ % row_.soundEvery == 0) host_.playRubSound(row_.sound);
     const int next = row_.direction == RubDirection::up ? opacity + 1 : opacity - 1;
     l.layer->setOpacity(static_cast<uint8_t>(std::clamp(next, 0, 255)));
     if (l.fadesOut && l.fadesOut->getOpacity() > 0) l.fadesOut->setOpacity(l.fadesOut->getOpacity() - 1);
+    return true;
 }

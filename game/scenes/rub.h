@@ -27,9 +27,11 @@ enum class RubDirection {
 
 // What a move off the target does.
 enum class OffTarget {
-    nothing,           // changes nothing and silences nothing
-    silence,           // stops every sound effect
-    silenceAndRecount  // stops every sound effect and starts the count again
+    nothing,            // changes nothing and silences nothing
+    silence,            // stops every sound effect
+    silenceAndRecount,  // stops every sound effect and starts the count again
+    silenceOffAll       // stops every sound effect only when the tool is off every layer's box,
+                        // so that one layer's miss does not cut the sound of the layer it rubs
 };
 
 struct RubLayer {
@@ -77,7 +79,8 @@ public:
     const RubRow& row() const { return row_; }
 
 private:
-    void layerStep(size_t i);
+    // One layer's part of a step; whether the tool overlaps its box.
+    bool layerStep(size_t i);
     bool reached(int opacity) const;
 
     RubHost& host_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +127,36 @@ TEST_F(RubTest, TwoLegsMustBothBeCoveredAndTheCompletionRunsOnce) {
     EXPECT_EQ(leg2->getOpacity(), 255);
     moves(rub, 3);
     EXPECT_EQ(completions, 1);
+}
+
+TEST_F(RubTest, SilencedOffEveryLegTheSoundOfTheLegRubbedIsNotCutByTheOther) {
+    // With `silence` the leg not under the brush stops the sound the other leg
+    // has just started, in the same move or the next: a brush on one leg is never heard.
+    for (OffTarget offTarget : {OffTarget::silence, OffTarget::silenceOffAll}) {
+        const bool heard = offTarget == OffTarget::silenceOffAll;
+        Node* leg1 = layer(0);
+        Node* leg2 = layer(0);
+        Rub rub = make({.layers = {{leg1}, {leg2}}, .sound = "wax.mp3", .soundEvery = 60, .offTarget = offTarget});
+        hold(rub);
+        // Whether the sound of the 60th step on one leg is still playing a step later.
+        auto lasts = [&] {
+            scene.log.clear();
+            moves(rub, 61);
+            auto played = std::find(scene.log.begin(), scene.log.end(), "wax.mp3");
+            return played != scene.log.end() && std::find(played, scene.log.end(), "stop") == scene.log.end();
+        };
+        scene.over = {leg1};
+        EXPECT_EQ(lasts(), heard) << "leg 1, mode " << static_cast<int>(offTarget);
+        scene.over = {leg2};
+        moves(rub, 58);
+        EXPECT_EQ(lasts(), heard) << "leg 2, mode " << static_cast<int>(offTarget);
+        scene.over = {};
+        rub.step();
+        EXPECT_EQ(scene.log.back(), "stop") << "off both legs it goes quiet";
+        EXPECT_EQ(rub.count(), 180) << "and the count goes on";
+        EXPECT_EQ(leg1->getOpacity(), 61);
+        EXPECT_EQ(leg2->getOpacity(), 119);
+    }
 }
 
 TEST_F(RubTest, DownRubsStopBelowTheirThreshold) {
