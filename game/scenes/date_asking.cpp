@@ -107,12 +107,8 @@ void GamePlayScenceDateAsking::intro() {
         wait(1.0), [this] { root.play("GirlComing"); },
         wait(1.0), [this] { root.loop("itemAni1"); item[1]->setReady(true); },
     });
-    runForever(girlNode, {
-        wait(1.0), [this] { girl.play("BreatAni"); },
-        wait(2.3), [this] { girl.play("BrushAni"); },
-        wait(5.0),
-    });
     // clang-format on
+    idleGirl(girlNode, girl);
 }
 
 // ---------------------------------------------------------------- packing the bag

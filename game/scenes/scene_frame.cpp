@@ -339,6 +339,16 @@ void SceneFrame::followEye(Node* pupil, float reach) {
     if (pupil && !isStandIn(pupil)) eyes_.push_back({pupil, pupil->getPosition(), reach});
 }
 
+void SceneFrame::idleGirl(Node* girl, Anim timeline) {
+    // clang-format off
+    runForever(girl, {
+        wait(1.0), [timeline] { timeline.play("BreatAni"); },
+        wait(2.3), [timeline] { timeline.play("BrushAni"); },
+        wait(5.0),
+    });
+    // clang-format on
+}
+
 void SceneFrame::explosion() {
     if (explosionFx) explosionFx->resetSystem();
 }

@@ -5,6 +5,7 @@
 // the popup while the loading overlay is up.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "engine/scene/particles.h"
@@ -32,7 +33,8 @@ const char* kRoomFile = R"({
       {"name": "slot", "type": "Sprite", "image": "example/star.png", "position": [400, -200], "size": [80, 80]}
     ]}
   ]},
-  "animations": [{"name": "toolAni", "start": 0, "end": 20}]
+  "animations": [{"name": "toolAni", "start": 0, "end": 20}, {"name": "BreatAni", "start": 30, "end": 40},
+                 {"name": "BrushAni", "start": 50, "end": 60}]
 })";
 
 class Room : public SceneFrame {
@@ -51,6 +53,8 @@ public:
     using SceneFrame::finishStep;
     using SceneFrame::hit;
     using SceneFrame::overlaps;
+    // The room's own timeline stands in for a girl's.
+    void idle() { idleGirl(rootNode, root); }
 
 protected:
     explicit Room(const std::string& file) : SceneFrame(values(file)) {}
@@ -286,6 +290,20 @@ TEST_F(ToolkitTest, ANodeTheFileLacksIsReportedOnceAndEveryCallOnItIsHarmless) {
     up({0, 0});
     EXPECT_FALSE(room->slotTool->isHeld()) << "a stand-in is never hit";
     EXPECT_EQ(game.driver().findNode("nowhere"), nullptr) << "and is not in the scene";
+}
+
+TEST_F(ToolkitTest, TheGirlsIdleCycleBreathesThenBrushesEveryEightSecondsAndAThird) {
+    startRoom();
+    const double start = game.now();
+    size_t from = game.mark();
+    room->idle();
+    game.advance(18.0);
+    std::vector<std::pair<double, std::string>> seen;
+    for (const auto& e : game.events("anim", from))
+        seen.emplace_back(std::round((e.t - start) * 1000) / 1000, e.str("name"));
+    const std::vector<std::pair<double, std::string>> expected = {
+        {1.0, "BreatAni"}, {3.3, "BrushAni"}, {9.3, "BreatAni"}, {11.6, "BrushAni"}, {17.6, "BreatAni"}};
+    EXPECT_EQ(seen, expected) << game.describe({"anim"}, from);
 }
 
 TEST_F(ToolkitTest, ExplosionsAndBurstsAreInTheTrace) {
