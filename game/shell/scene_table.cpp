@@ -3,6 +3,8 @@
 #include "engine/core/log.h"
 #include "game/scenes/atm_money.h"
 #include "game/scenes/date_asking.h"
+#include "game/scenes/mani_cure.h"
+#include "game/scenes/spa.h"
 #include "game/scenes/story.h"
 #include "game/scenes/tailor_shop.h"
 
@@ -11,8 +13,8 @@ namespace {
 SceneFactory kNumberedScenes[] = {
     nullptr,                                 // 0: no scene
     &GamePlayScenceDateAsking::createScene,  // 1
-    nullptr,                                 // 2 GamePlayScenceSpa
-    nullptr,                                 // 3 GamePlayScenceManiCure
+    &GamePlayScenceSpa::createScene,         // 2
+    &GamePlayScenceManiCure::createScene,    // 3
     nullptr,                                 // 4 GamePlayScenceMakeUp
     &GamePlayScenceTailorShop::createScene,  // 5
     &GamePlayScenceATMMoney::createScene,    // 6
