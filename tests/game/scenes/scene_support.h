@@ -83,6 +83,20 @@ protected:
         return out;
     }
 
+    // The same without the animations of the nodes named (a girl's idle cycle, a curtain's sway).
+    std::vector<std::string> anims(size_t from, const std::vector<std::string>& skipNodes) const {
+        std::vector<std::string> out;
+        for (const auto& e : game.events("anim", from))
+            if (std::find(skipNodes.begin(), skipNodes.end(), e.str("node")) == skipNodes.end())
+                out.push_back(e.str("node") + ":" + e.str("name"));
+        return out;
+    }
+
+    // How many of the files are file.
+    static int count(const std::vector<std::string>& files, const std::string& file) {
+        return static_cast<int>(std::count(files.begin(), files.end(), file));
+    }
+
     // Whether anything of kind was recorded since from.
     bool any(const std::string& kind, size_t from) const { return !game.events(kind, from).empty(); }
 
@@ -145,6 +159,16 @@ protected:
     void up(engine::Vec2 p, int id = 0) {
         game.driver().up(id, p);
         game.frames(1);
+    }
+
+    // n moves of finger 0 over p, a point apart: n rub steps, whatever their length.
+    void rubOver(engine::Vec2 p, int n) {
+        for (int i = 0; i < n; ++i) move(p + engine::Vec2(static_cast<float>(i % 2), 0));
+    }
+    // Finger 0 down on the node named (where it is drawn), then n rub steps over p, not lifted.
+    void rub(const std::string& tool, engine::Vec2 p, int n) {
+        down(game.point("@" + tool));
+        rubOver(p, n);
     }
 
     bvtest::GameHarness game;

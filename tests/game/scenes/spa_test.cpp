@@ -42,16 +42,9 @@ protected:
         phase = kShampooDue;
     }
     Node* node(const std::string& path) { return game.driver().findNode(path); }
+    // The animations since from, without the girl's idle cycle and the curtain's sway.
+    std::vector<std::string> steps(size_t from) const { return anims(from, {"Girl", "Curtin"}); }
     Vec2 at(const std::string& path) { return game.point("@" + path); }
-    // n moves of the holding finger over p, a point apart, whatever their length.
-    void rubOver(Vec2 p, int n) {
-        for (int i = 0; i < n; ++i) move(p + Vec2(static_cast<float>(i % 2), 0));
-    }
-    // Picks the tool up and rubs n moves over p, without lifting.
-    void rub(const std::string& tool, Vec2 p, int n) {
-        down(at(tool));
-        rubOver(p, n);
-    }
     // Between the two legs, where the wax brush covers both.
     Vec2 bothLegs() { return (at("Mask1") + at("Mask2")) * 0.5f; }
     // Plays on, the way a player would, until `due` is the step due.
@@ -95,16 +88,6 @@ protected:
                     break;
             }
         }
-    }
-    int count(const std::vector<std::string>& files, const std::string& file) const {
-        return static_cast<int>(std::count(files.begin(), files.end(), file));
-    }
-    // The animations since from, without the girl's idle cycle and the curtain.
-    std::vector<std::string> steps(size_t from) const {
-        std::vector<std::string> out;
-        for (const auto& a : anims(from))
-            if (a.rfind("Girl:", 0) != 0 && a.rfind("Curtin:", 0) != 0) out.push_back(a);
-        return out;
     }
 
     GamePlayScenceSpa* scene = nullptr;
