@@ -41,10 +41,8 @@ protected:
         game.advance(2.6);
         phase = kMaskDue;
     }
-    Node* node(const std::string& path) { return game.driver().findNode(path); }
     // The animations since from, without the girl's idle cycle and the curtain's sway.
     std::vector<std::string> steps(size_t from) const { return anims(from, {"Girl", "Curtin"}); }
-    Vec2 at(const std::string& path) { return game.point("@" + path); }
     // Between the two hands, and between the two nails, where a tool covers both.
     Vec2 bothHands() { return (at("Mask1") + at("Mask2")) * 0.5f; }
     Vec2 bothNails() { return (at("Nailpolish1") + at("Nailpolish2")) * 0.5f; }
@@ -202,13 +200,17 @@ TEST_F(ManiCureTest, LetGoMidRubEachToolGoesBackToItsShelfAndPickedUpAgainGoesOn
         up(over);
         const double released = game.now();
         size_t from = game.mark();
-        if (c.scale > 0) EXPECT_EQ(tool->getScale(), c.scale) << c.tool;
+        if (c.scale > 0) {
+            EXPECT_EQ(tool->getScale(), c.scale) << c.tool;
+        }
         game.advance(0.3);
         EXPECT_EQ(tool->getPosition(), c.home) << c.tool << " on its shelf in 0.3 s";
         game.advance(0.1);
         EXPECT_NEAR(timeOf("anim", "name", c.loop, from) - released, 0.3, 1e-6) << c.tool;
         EXPECT_EQ(layer->getOpacity(), reached) << c.tool << ": what was reached stays";
-        if (c.due == kMaskDue) EXPECT_TRUE(node("Shampoo")->isVisible()) << "the drops are back";
+        if (c.due == kMaskDue) {
+            EXPECT_TRUE(node("Shampoo")->isVisible()) << "the drops are back";
+        }
         if (c.due == kBrushDue) {
             auto* brush = dynamic_cast<Sprite*>(tool);
             ASSERT_NE(brush, nullptr);
@@ -303,11 +305,7 @@ TEST_F(ManiCureTest, TheGermMachineNeedsTwoTapsAndTheHintHandHidesWhileItWorks) 
 TEST_F(ManiCureTest, ToolsTappedOutOfTurnDoNothing) {
     startScene();
     auto tapNothing = [&](const std::string& target, const char* when) {
-        size_t from = game.mark();
-        game.tap("@" + target);
-        game.frames(2);
-        EXPECT_TRUE(effects(from).empty()) << target << " " << when << ": " << game.describe({"effect"}, from);
-        EXPECT_TRUE(steps(from).empty()) << target << " " << when << ": " << game.describe({"anim"}, from);
+        expectTapDoesNothing(target, when, {"Girl", "Curtin"});
     };
     for (const char* target : {"workingitem2", "workingitem3"}) tapNothing(target, "with the mask due");
     playTo(kFirstCutDue);
@@ -341,32 +339,21 @@ TEST_F(ManiCureTest, ThePolishIsPaintedOnBothNailsAndTheEndingOpensThePopupForSc
     EXPECT_NEAR(timeOf("effect", "file", "sounds/tick-sound.mp3", from) - done, 2.3, 0.04);
     EXPECT_NEAR(timeOf("anim", "file", "levelUpMenu.csb", from) - done, 6.4 + 1.0 / 30, 0.04);
     EXPECT_EQ(node("FootBg")->getScale(), 0.0f) << "the feet shrank away";
-    auto* page = dynamic_cast<Sprite*>(node("book"));
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->getImageFile(), "TickBook/3.png");
-    auto* number = dynamic_cast<Sprite*>(node("bg/levelNo"));
-    ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->getImageFile(), "levelupNumebrs/3.png");
-    EXPECT_EQ(scene->getNextButton()->getScale(), 0.0f);
+    expectPopupOf(scene, 3);
     EXPECT_FALSE(any("missing", 0)) << game.describe({"missing"});
 }
 
 TEST_F(ManiCureTest, TouchTargetsAreFoundByNameAtEveryStep) {
     startScene();
-    const std::vector<std::string> frame = {"home", "next", "sound"};
-    auto expect = [&](std::vector<std::string> names) {
-        names.insert(names.end(), frame.begin(), frame.end());
-        bvtest::expectTouchTargets(game.driver(), names);
-    };
-    expect({"workingitem1", "workingitem2", "workingitem3", "Mask1", "Mask2"});
+    expectTargetsWithButtons({"workingitem1", "workingitem2", "workingitem3", "Mask1", "Mask2"});
     playTo(kSecondSpongeDue);
-    expect({"workingitem1", "workingitem2", "workingitem3", "Mask1", "Mask2"});
+    expectTargetsWithButtons({"workingitem1", "workingitem2", "workingitem3", "Mask1", "Mask2"});
     playTo(kFeetDue);
-    expect({"workingitem4", "workingitem5", "workingitem6", "Nailpolish1", "Nailpolish2"});
+    expectTargetsWithButtons({"workingitem4", "workingitem5", "workingitem6", "Nailpolish1", "Nailpolish2"});
     playTo(kFirstGermsDue);
-    expect({"Machine", "workingitem5", "workingitem6"});
+    expectTargetsWithButtons({"Machine", "workingitem5", "workingitem6"});
     playTo(kRemoverDue);
-    expect({"workingitem4", "workingitem5", "workingitem6", "Nailpolish1", "Nailpolish2"});
+    expectTargetsWithButtons({"workingitem4", "workingitem5", "workingitem6", "Nailpolish1", "Nailpolish2"});
 }
 
 }  // namespace

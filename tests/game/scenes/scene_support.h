@@ -161,6 +161,23 @@ protected:
         game.frames(1);
     }
 
+    // A tap on target that must do nothing: no sound, and no animation but those
+    // of the nodes in `idle` (a girl's breathing, a curtain's sway).
+    void expectTapDoesNothing(const std::string& target, const std::string& when,
+                              const std::vector<std::string>& idle) {
+        size_t from = game.mark();
+        game.tap("@" + target);
+        game.frames(2);
+        EXPECT_TRUE(effects(from).empty()) << target << " " << when << ": " << game.describe({"effect"}, from);
+        EXPECT_TRUE(anims(from, idle).empty()) << target << " " << when << ": " << game.describe({"anim"}, from);
+    }
+
+    // The touch targets named, with the frame's buttons, are laid out to be found (bvtest::expectTouchTargets).
+    void expectTargetsWithButtons(std::vector<std::string> names) {
+        names.insert(names.end(), {"home", "next", "sound"});
+        bvtest::expectTouchTargets(game.driver(), names);
+    }
+
     // n moves of finger 0 over p, a point apart: n rub steps, whatever their length.
     void rubOver(engine::Vec2 p, int n) {
         for (int i = 0; i < n; ++i) move(p + engine::Vec2(static_cast<float>(i % 2), 0));

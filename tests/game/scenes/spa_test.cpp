@@ -1,15 +1,13 @@
 // Scene 2, the spa: the rubs (complete on the first move at 240, quiet and
 // recounting off the face, kept when the finger lifts), each tool going home
 // its own way, the wax needing both legs, taps out of turn, the shower used
-// twice, the timetable of the first steps, and the ending with the popup.
+// twice, the timetable of the first steps, the ending with the popup, and the
+// next buttons from scene 1 on.
 #include "game/scenes/spa.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "engine/scene/sprite.h"
-#include "game/shell/level_up.h"
+#include "game/scenes/date_asking.h"
 #include "scene_support.h"
 
 using namespace engine;
@@ -41,10 +39,8 @@ protected:
         game.advance(1.1);
         phase = kShampooDue;
     }
-    Node* node(const std::string& path) { return game.driver().findNode(path); }
     // The animations since from, without the girl's idle cycle and the curtain's sway.
     std::vector<std::string> steps(size_t from) const { return anims(from, {"Girl", "Curtin"}); }
-    Vec2 at(const std::string& path) { return game.point("@" + path); }
     // Between the two legs, where the wax brush covers both.
     Vec2 bothLegs() { return (at("Mask1") + at("Mask2")) * 0.5f; }
     // Plays on, the way a player would, until `due` is the step due.
@@ -229,11 +225,7 @@ TEST_F(SpaTest, TheWaxBrushMustCoverBothLegsAndItsSoundIsNotCutByTheOtherLeg) {
 TEST_F(SpaTest, ToolsTappedOutOfTurnDoNothing) {
     startScene();
     auto tapNothing = [&](const std::string& target, const char* when) {
-        size_t from = game.mark();
-        game.tap("@" + target);
-        game.frames(2);
-        EXPECT_TRUE(effects(from).empty()) << target << " " << when << ": " << game.describe({"effect"}, from);
-        EXPECT_TRUE(steps(from).empty()) << target << " " << when << ": " << game.describe({"anim"}, from);
+        expectTapDoesNothing(target, when, {"Girl", "Curtin"});
     };
     for (const char* target : {"workitem2", "workitem3", "workitem4", "dryer", "dummy", "dummywax"})
         tapNothing(target, "with the shampoo due");
@@ -287,24 +279,14 @@ TEST_F(SpaTest, TheHairStepsKeepTheirTimetable) {
     const double tapped = timeOf("anim", "name", "shampooAni", from);
     ASSERT_GT(tapped, 0);
     const std::vector<std::pair<double, std::string>> expected = {
-        {0.0, "effect sounds/selection.mp3"},         {0.0, "pause Spa:40"}, {0.0, "anim ShampooBottle:shampooAni"},
-        {0.0, "effect sounds/drops-bottle.mp3 loop"}, {5.0, "effects_stop"}, {5.0, "anim Spa:workingAni2 loop"},
-        {5.0, "anim handArrow:FirstAni loop"},
+        {0.0, "effect sounds/selection.mp3"},   {0.0, "pause Spa:40"},
+        {0.0, "anim ShampooBottle:shampooAni"}, {0.0, "effect sounds/drops-bottle.mp3"},
+        {5.0, "anim Spa:workingAni2 loop"},     {5.0, "anim handArrow:FirstAni loop"},
     };
-    std::vector<std::pair<double, std::string>> seen;
-    for (size_t i = from; i < game.all().size(); ++i) {
-        const auto& e = game.all()[i];
-        const double dt = std::round((e.t - tapped) * 1000) / 1000;
-        const std::string loop = e.get("loop") && e.get("loop")->asBool() ? " loop" : "";
-        if (e.ev == "effect" && !e.str("file").starts_with("sounds/expressions/"))
-            seen.emplace_back(dt, "effect " + e.str("file") + loop);
-        if (e.ev == "effects_stop") seen.emplace_back(dt, "effects_stop");
-        if (e.ev == "anim" && e.str("node") != "Girl" && e.str("node") != "Curtin")
-            seen.emplace_back(dt, "anim " + e.str("node") + ":" + e.str("name") + loop);
-        if (e.ev == "anim_pause") seen.emplace_back(dt, "pause " + e.str("node") + ":" + e.str("at_frame"));
-    }
+    const auto seen = timetable(from, tapped, {"Girl", "Curtin"});
     EXPECT_EQ(seen, expected);
     EXPECT_FALSE(node("ShampooBottle")->isVisible()) << "the bottle has gone";
+    EXPECT_NEAR(timeOf("effects_stop", "", "", from) - tapped, 5.0, 1e-6) << "the pouring ends with the bottle";
 
     // The sponge's completion, then the shower and the dryer from their taps.
     size_t rub = game.mark();
@@ -342,43 +324,36 @@ TEST_F(SpaTest, TheSecondStripTicksTheBookAndOpensThePopupForSceneTwo) {
     EXPECT_NEAR(timeOf("anim", "file", "levelUpMenu.csb", from) - tapped, 14.8 + 1.0 / 30, 0.04);
     EXPECT_EQ(node("HandMask")->getScale(), 0.0f) << "the legs shrank away";
     EXPECT_TRUE(node("workitem6")->isVisible()) << "the strip is back";
-    auto* page = dynamic_cast<Sprite*>(node("book"));
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->getImageFile(), "TickBook/2.png");
-    auto* number = dynamic_cast<Sprite*>(node("bg/levelNo"));
-    ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->getImageFile(), "levelupNumebrs/2.png");
-    EXPECT_EQ(scene->getHomeButton()->getScale(), 0.0f);
-    EXPECT_EQ(scene->getNextButton()->getScale(), 0.0f);
     EXPECT_FALSE(scene->getHintHand()->isVisible()) << "the frame's hint hand is never shown here";
+    expectPopupOf(scene, 2);
     EXPECT_FALSE(any("missing", 0)) << game.describe({"missing"});
 }
 
 TEST_F(SpaTest, TouchTargetsAreFoundByNameAtEveryStep) {
     startScene();
-    const std::vector<std::string> frame = {"home", "next", "sound"};
-    auto expect = [&](std::vector<std::string> names) {
-        names.insert(names.end(), frame.begin(), frame.end());
-        bvtest::expectTouchTargets(game.driver(), names);
-    };
-    expect({"workitem1", "workitem2", "workitem3", "workitem4", "dummy"});
+    expectTargetsWithButtons({"workitem1", "workitem2", "workitem3", "workitem4", "dummy"});
     playTo(kDryerDue);
-    expect({"workitem1", "workitem2", "workitem3", "workitem4", "dryer", "dummy"});
+    expectTargetsWithButtons({"workitem1", "workitem2", "workitem3", "workitem4", "dryer", "dummy"});
     playTo(kBrushDue);
-    expect({"workitem2", "workitem3", "workitem4", "Brush1", "dummy"});
+    expectTargetsWithButtons({"workitem2", "workitem3", "workitem4", "Brush1", "dummy"});
     playTo(kWaxPotDue);
-    expect({"workitem5", "workitem6", "Mask1", "Mask2"});
+    expectTargetsWithButtons({"workitem5", "workitem6", "Mask1", "Mask2"});
     playTo(kSecondStripDue);
-    expect({"workitem6", "dummywax", "Mask1"});
+    expectTargetsWithButtons({"workitem6", "dummywax", "Mask1"});
 }
 
-TEST_F(SpaTest, TheNextButtonOpensTheManicure) {
-    startScene();
+TEST_F(SpaTest, TheNextButtonsLeadFromSceneOneToTheSpaAndOnToTheManicure) {
+    start<GamePlayScenceDateAsking>(GamePlayScenceDateAsking::createScene());
+    game.advance(1.0);
     size_t from = game.mark();
     game.tap("@next");
-    auto scenes = game.events("scene", from);
-    ASSERT_EQ(scenes.size(), 1u);
-    EXPECT_EQ(scenes[0].str("name"), "GamePlayScenceManiCure");
+    game.until("entered", {{"name", "GamePlayScenceSpa"}}, 2);
+    game.advance(1.0);
+    game.tap("@next");
+    game.until("entered", {{"name", "GamePlayScenceManiCure"}}, 2);
+    std::vector<std::string> scenes;
+    for (const auto& e : game.events("scene", from)) scenes.push_back(e.str("name"));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"GamePlayScenceSpa", "GamePlayScenceManiCure"}));
 }
 
 }  // namespace
