@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/particles.h"
@@ -131,9 +129,7 @@ TEST_F(SelectionTest, TwoFingersFirstTouchWins) {
     game.driver().down(2, eighth);
     game.frames(2);
     EXPECT_EQ(shelltest::dispatched(game, from), std::vector<unsigned>{3});
-    // One selection sound (the scene it opens may play sounds of its own as it is built).
-    const auto played = effectFiles(from);
-    EXPECT_EQ(std::count(played.begin(), played.end(), "sounds/selection.mp3"), 1);
+    EXPECT_EQ(effectFiles(from).size(), 1u);
     // The first finger removed every listener, so the second reached no button:
     // the last index any handler saw is the first finger's.
     EXPECT_EQ(map->getChosenIndex(), 2);
