@@ -12,42 +12,43 @@
 
 namespace {
 
-// A run of the program takes a second or two: its checks share one test.
-TEST(ManiCurePlaythrough, RunsFromLaunchThroughTheMapToThePopupOfSceneThreeAndBack) {
-    bvtest::TempDir dir;
-    const bvtest::PlaythroughRun run = bvtest::runPlaythrough("mani_cure.script", dir);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+class ManiCurePlaythrough : public bvtest::PlaythroughSuite<ManiCurePlaythrough> {
+public:
+    static constexpr const char* kScript = "mani_cure.script";
+};
+
+TEST_F(ManiCurePlaythrough, RunsFromLaunchThroughTheMapToThePopupOfSceneThreeAndBack) {
+    ASSERT_EQ(run->exitCode, 0) << run->output;
     {  // through the scenes in order, the popup's home button back to the map
-        EXPECT_EQ(run.scenes(), (std::vector<std::string>{"Policy", "Splash", "MainMenu", "GamePlayScenceStory",
-                                                          "GamePlaySceneSelection", "GamePlayScenceManiCure",
-                                                          "GamePlaySceneSelection"}));
+        EXPECT_EQ(run->scenes(), (std::vector<std::string>{"Policy", "Splash", "MainMenu", "GamePlayScenceStory",
+                                                           "GamePlaySceneSelection", "GamePlayScenceManiCure",
+                                                           "GamePlaySceneSelection"}));
     }
     {  // every step in its turn
-        double last = run.when("entered", "GamePlayScenceManiCure");
+        double last = when("entered", "GamePlayScenceManiCure");
         ASSERT_GT(last, 0);
         for (const char* step :
              {"sounds/mask-done.mp3", "SponageComing", "SponageAni", "workAniAgian2", "NailCutterAni1",
               "NailCutterAni2", "RemoveHand", "NewButtonComing", "BgComing", "MachineAni1", "MachineAni2", "MachinOut",
               "sounds/when-nail-polish-remov.mp3", "sounds/nail-polish-apply.mp3", "TickAni"}) {
-            const double at = std::max(run.when("anim", step, last), run.when("effect", step, last));
+            const double at = std::max(when("anim", step, last), when("effect", step, last));
             EXPECT_GT(at, last) << step;
             if (at > last) last = at;
         }
     }
     {  // the clipper snaps five times in each cut, and not after
-        int snaps = 0;
         double lastSnap = 0;
-        for (const auto& e : run.all("effect"))
-            if (e.str("file") == "sounds/Nails-cutter.mp3") ++snaps, lastSnap = e.t;
-        EXPECT_EQ(snaps, 10);
-        EXPECT_NEAR(lastSnap - run.when("anim", "NailCutterAni2"), 6.9, 1e-3);
+        for (const auto& e : run->all("effect"))
+            if (e.str("file") == "sounds/Nails-cutter.mp3") lastSnap = e.t;
+        EXPECT_EQ(run->count("effect", "sounds/Nails-cutter.mp3"), 10);
+        EXPECT_NEAR(lastSnap - when("anim", "NailCutterAni2"), 6.9, 1e-3);
     }
     {  // the ending: the book ticks, the popup 4.1 s later
-        const double tick = run.when("anim", "TickAni");
+        const double tick = when("anim", "TickAni");
         ASSERT_GT(tick, 0);
-        EXPECT_NEAR(run.when("effect", "sounds/nail-polish-apply.mp3") + 2.0, tick, 1e-3);
-        EXPECT_NEAR(run.when("effect", "sounds/tick-sound.mp3"), tick, 1e-3);
-        EXPECT_NEAR(run.when("anim", "enter", tick) - tick, 4.1 + 1.0 / 30, 1e-3);
+        EXPECT_NEAR(when("effect", "sounds/nail-polish-apply.mp3") + 2.0, tick, 1e-3);
+        EXPECT_NEAR(when("effect", "sounds/tick-sound.mp3"), tick, 1e-3);
+        EXPECT_NEAR(when("anim", "enter", tick) - tick, 4.1 + 1.0 / 30, 1e-3);
     }
     {  // every step left a screenshot
         for (const char* shot :
@@ -55,9 +56,9 @@ TEST(ManiCurePlaythrough, RunsFromLaunchThroughTheMapToThePopupOfSceneThreeAndBa
               "mani_second_sponge_due.png", "mani_cut_due.png", "mani_first_cut.png", "mani_second_cut.png",
               "mani_feet_due.png", "mani_germs_due.png", "mani_germs.png", "mani_remover_due.png",
               "mani_polish_due.png", "mani_polish_done.png", "mani_tick.png", "mani_popup.png"})
-            EXPECT_TRUE(run.hasShot(shot)) << shot;
+            EXPECT_TRUE(run->hasShot(shot)) << shot;
     }
-    EXPECT_EQ(run.missing(), "");
+    EXPECT_EQ(run->missing(), "");
 }
 
 }  // namespace

@@ -11,46 +11,42 @@
 
 namespace {
 
-// A run of the program takes a second or two: its checks share one test.
-TEST(SpaPlaythrough, RunsFromLaunchThroughTheMapToThePopupOfSceneTwoAndOn) {
-    bvtest::TempDir dir;
-    const bvtest::PlaythroughRun run = bvtest::runPlaythrough("spa.script", dir);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+class SpaPlaythrough : public bvtest::PlaythroughSuite<SpaPlaythrough> {
+public:
+    static constexpr const char* kScript = "spa.script";
+};
+
+TEST_F(SpaPlaythrough, RunsFromLaunchThroughTheMapToThePopupOfSceneTwoAndOn) {
+    ASSERT_EQ(run->exitCode, 0) << run->output;
     {  // through the scenes in order, the popup's next button opening scene 3
-        EXPECT_EQ(run.scenes(),
+        EXPECT_EQ(run->scenes(),
                   (std::vector<std::string>{"Policy", "Splash", "MainMenu", "GamePlayScenceStory",
                                             "GamePlaySceneSelection", "GamePlayScenceSpa", "GamePlayScenceManiCure"}));
     }
     {  // every step in its turn
-        double last = run.when("entered", "GamePlayScenceSpa");
+        double last = when("entered", "GamePlayScenceSpa");
         ASSERT_GT(last, 0);
         for (const char* step :
              {"shampooAni", "workingAni3", "ShowerCome", "DryerAir", "MaskBruhsComing", "MaskBruhsOut", "ButtonOut",
               "BrushOnWax", "BrushOut", "Stripworking1", "Stripworking2", "TickAni"}) {
-            const double at = run.when("anim", step, last);
+            const double at = when("anim", step, last);
             EXPECT_GT(at, last) << step;
             if (at > last) last = at;
         }
-        EXPECT_GT(run.when("anim", "ShowerCome", run.when("anim", "MaskBruhsOut")), 0) << "the shower a second time";
+        EXPECT_GT(when("anim", "ShowerCome", when("anim", "MaskBruhsOut")), 0) << "the shower a second time";
     }
     {  // each rub sounded on its way
-        int sponge = 0, mask = 0, wax = 0;
-        for (const auto& e : run.all("effect")) {
-            sponge += e.str("file") == "sounds/shampoo-sponge-rub.mp3";
-            mask += e.str("file") == "sounds/face-mask-sponge.mp3";
-            wax += e.str("file") == "sounds/wax-apply.mp3";
-        }
-        EXPECT_GE(sponge, 6);
-        EXPECT_GE(mask, 4);
-        EXPECT_GE(wax, 4);
+        EXPECT_GE(run->count("effect", "sounds/shampoo-sponge-rub.mp3"), 6);
+        EXPECT_GE(run->count("effect", "sounds/face-mask-sponge.mp3"), 4);
+        EXPECT_GE(run->count("effect", "sounds/wax-apply.mp3"), 4);
     }
     {  // the ending: the book ticks with the closing sound, the popup 4.1 s later
-        const double tick = run.when("anim", "TickAni");
+        const double tick = when("anim", "TickAni");
         ASSERT_GT(tick, 0);
-        EXPECT_NEAR(run.when("anim", "Stripworking2") + 10.7, tick, 1e-3);
-        EXPECT_NEAR(run.when("effect", "sounds/after-hand-strips-working.mp3"), tick, 1e-3);
-        EXPECT_NEAR(run.when("effect", "sounds/tick-sound.mp3"), tick, 1e-3);
-        EXPECT_NEAR(run.when("anim", "enter", tick) - tick, 4.1 + 1.0 / 30, 1e-3);
+        EXPECT_NEAR(when("anim", "Stripworking2") + 10.7, tick, 1e-3);
+        EXPECT_NEAR(when("effect", "sounds/after-hand-strips-working.mp3"), tick, 1e-3);
+        EXPECT_NEAR(when("effect", "sounds/tick-sound.mp3"), tick, 1e-3);
+        EXPECT_NEAR(when("anim", "enter", tick) - tick, 4.1 + 1.0 / 30, 1e-3);
     }
     {  // every step left a screenshot
         for (const char* shot : {"spa_shampoo_due.png",
@@ -75,9 +71,9 @@ TEST(SpaPlaythrough, RunsFromLaunchThroughTheMapToThePopupOfSceneTwoAndOn) {
                                  "spa_second_strip.png",
                                  "spa_tick.png",
                                  "spa_popup.png"})
-            EXPECT_TRUE(run.hasShot(shot)) << shot;
+            EXPECT_TRUE(run->hasShot(shot)) << shot;
     }
-    EXPECT_EQ(run.missing(), "");
+    EXPECT_EQ(run->missing(), "");
 }
 
 }  // namespace
