@@ -35,6 +35,8 @@ struct Playthrough {
 const Playthrough kDay[] = {
     {"tests/playthroughs/shell.script", false},
     {"tests/playthroughs/story_scene1.script", false},
+    {"tests/playthroughs/spa.script", false},
+    {"tests/playthroughs/mani_cure.script", false},
     {"tests/playthroughs/tailor_shop.script", false},
     {"tests/playthroughs/atm_money.script", false},
     {"tests/playthroughs/promotion.script", true},
