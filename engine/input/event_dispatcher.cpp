@@ -40,6 +40,7 @@ EventDispatcher& EventDispatcher::instance() {
 void EventDispatcher::add(EventListener* l) {
     l->registered = true;
     l->removed = false;
+    l->paused = false;
     l->order = nextOrder_++;
     listeners_.emplace_back(l);
 }
@@ -104,6 +105,24 @@ void EventDispatcher::removeAllEventListeners() {
     purge();
 }
 
+void EventDispatcher::setPaused(Node* node, bool recursive, bool paused) {
+    if (!node) return;
+    // Whether n is node, or below it when recursive.
+    auto within = [node, recursive](const Node* n) {
+        for (; n; n = recursive ? n->getParent() : nullptr)
+            if (n == node) return true;
+        return false;
+    };
+    for (auto& l : listeners_) {
+        const Node* target = l->fixedPriority == 0 ? l->node : l->owner.get();
+        if (!l->removed && within(target)) l->paused = paused;
+    }
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) { setPaused(node, recursive, true); }
+
+void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) { setPaused(node, recursive, false); }
+
 size_t EventDispatcher::listenerCount() const {
     return std::count_if(listeners_.begin(), listeners_.end(),
                          [](const RefPtr<EventListener>& l) { return !l->removed; });
@@ -153,7 +172,7 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) {
 
 namespace {
 bool deliverable(EventListener* l) {
-    if (l->removed || !l->isEnabled()) return false;
+    if (l->removed || l->paused || !l->isEnabled()) return false;
     if (l->fixedPriority == 0) return l->node && l->node->isRunning();
     return !l->hasOwner || l->owner;
 }

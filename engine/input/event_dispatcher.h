@@ -23,6 +23,13 @@ public:
     void removeEventListenersForTarget(Node* node);
     // Removes every listener (safe during dispatch: nothing further is delivered).
     void removeAllEventListeners();
+    // Pauses the listeners that belong to node (scene-graph priority) or are
+    // owned by it (fixed priority), and with recursive those of its descendants
+    // too: they receive nothing until resumed, and a touch they had claimed
+    // ends without reaching them. Listeners added later are not paused.
+    void pauseEventListenersForTarget(Node* node, bool recursive = false);
+    // Undoes pauseEventListenersForTarget for the same node (and descendants).
+    void resumeEventListenersForTarget(Node* node, bool recursive = false);
     size_t listenerCount() const;
 
     // While disabled (a scene fade is running) nothing is delivered.
@@ -45,6 +52,7 @@ private:
     std::vector<EventListener*> ordered(EventListener::Type type);
     void add(EventListener* l);
     void purge();
+    void setPaused(Node* node, bool recursive, bool paused);
 
     std::vector<RefPtr<EventListener>> listeners_;
     bool enabled_ = true;

@@ -67,6 +67,7 @@ public:
     int fixedPriority = 0;  // 0 means scene-graph priority
     bool registered = false;
     bool removed = false;
+    bool paused = false;  // pauseEventListenersForTarget: delivers nothing
     uint64_t order = 0;
 
 private:

@@ -1,6 +1,6 @@
 // Touch dispatch: top-most node first, claims and swallowing, moves and ends
-// only for a claimed touch, cancel, two fingers, removal during dispatch, and
-// no input during a fade.
+// only for a claimed touch, cancel, two fingers, removal during dispatch,
+// pausing a subtree's listeners, and no input during a fade.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -143,6 +143,51 @@ TEST_F(TouchDispatch, FixedPriorityOrderAndOwnerLifetime) {
     Stage::instance().queueKey(KeyCode::Back, false);
     frames(1);
     EXPECT_EQ(order, (std::vector<int>{-2, 5}));
+}
+
+TEST_F(TouchDispatch, PausedListenersOfASubtreeHearNothingUntilResumed) {
+    Node* screen = addListener("screen", 0, true, true);
+    Node* button = Node::create();
+    screen->addChild(button);
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [this](Touch*, Event*) {
+        log.push_back("button");
+        return false;
+    };
+    EventDispatcher::instance().addEventListenerWithSceneGraphPriority(l, button);
+    std::vector<std::string> keys;
+    auto* k = EventListenerKeyboard::create();
+    k->onKeyReleased = [&keys](KeyCode, Event*) { keys.push_back("owned"); };
+    EventDispatcher::instance().addEventListenerWithFixedPriority(k, 1, button);
+    addListener("other", -1, true, true);  // beside the screen, drawn below it
+
+    touch(0, {1, 1});  // claimed by the screen, still down when it pauses
+    log.clear();
+    EventDispatcher::instance().pauseEventListenersForTarget(screen);
+    touch(1, {1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"button", "other:began1"})) << "not recursive: only the node's own";
+    EventDispatcher::instance().resumeEventListenersForTarget(screen);
+
+    log.clear();
+    EventDispatcher::instance().pauseEventListenersForTarget(screen, true);
+    Stage::instance().queueTouchEnded(0, {1, 1});
+    Stage::instance().queueTouchEnded(1, {1, 1});
+    Stage::instance().queueKey(KeyCode::Back, false);
+    frames(1);
+    touch(2, {1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"other:ended1", "other:began2"}));
+    EXPECT_TRUE(keys.empty()) << "a fixed-priority listener owned inside the subtree is paused too";
+    EXPECT_EQ(EventDispatcher::instance().listenerCount(), 4u) << "paused, not removed";
+
+    log.clear();
+    EventDispatcher::instance().resumeEventListenersForTarget(screen, true);
+    Stage::instance().queueTouchEnded(2, {1, 1});
+    Stage::instance().queueKey(KeyCode::Back, false);
+    frames(1);
+    touch(3, {1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"other:ended2", "button", "screen:began3"}))
+        << "the touch that ended while paused does not reach it afterwards";
+    EXPECT_EQ(keys, (std::vector<std::string>{"owned"}));
 }
 
 TEST_F(TouchDispatch, NoInputDuringAFade) {
