@@ -85,10 +85,13 @@ bool Driver::launch(const HostOptions& options) {
     const bool lockstep = lockstep_;
     stage.setDrawer([everyFrame] { return everyFrame || engine::ScreenCapture::instance().captureRequested(); },
                     [lockstep] {
-                        const engine::Framebuffer& fb = FrameRenderer::instance().drawStage();
                         auto& capture = engine::ScreenCapture::instance();
-                        if (!capture.captureRequested()) return;
-                        capture.onFrameDrawn(fb);
+                        if (!capture.captureRequested()) {
+                            FrameRenderer::instance().drawStage();
+                            return;
+                        }
+                        // A photo holds the game's picture, not the banner or panel drawn over it.
+                        capture.onFrameDrawn(FrameRenderer::instance().drawGame());
                         // In lockstep the completion runs in the next frame's queue drain, in every run.
                         if (lockstep) capture.waitUntilIdle(kLockstepCaptureWait);
                     });

@@ -11,6 +11,12 @@ FrameRenderer& FrameRenderer::instance() {
 }
 
 const engine::Framebuffer& FrameRenderer::drawStage() {
+    drawGame();
+    if (overlay_) overlay_(fb_);
+    return fb_;
+}
+
+const engine::Framebuffer& FrameRenderer::drawGame() {
     engine::Stage& stage = engine::Stage::instance();
     engine::Size px = stage.getFrameSize();
     if (fb_.width() != static_cast<int>(px.width) || fb_.height() != static_cast<int>(px.height))
@@ -21,7 +27,6 @@ const engine::Framebuffer& FrameRenderer::drawStage() {
         engine::Color3B c = stage.getFadeColor();
         renderer_.fillScreen(fb_, {c.r, c.g, c.b, 255}, a);
     }
-    if (overlay_) overlay_(fb_);
     return fb_;
 }
 

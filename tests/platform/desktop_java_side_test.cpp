@@ -12,7 +12,9 @@
 
 #include "app/frame_renderer.h"
 #include "engine/core/value.h"
+#include "engine/render/capture.h"
 #include "engine/render/framebuffer.h"
+#include "engine/render/image.h"
 #include "engine/scene/scene.h"
 #include "engine/stage.h"
 #include "game/ads/ndk_helper.h"
@@ -240,6 +242,34 @@ TEST_F(DesktopJavaSideTest, ThePanelsSayTheyAreSimulatedAdsAndThePanelCountsDown
         }
     EXPECT_GT(changed, 10) << "a second later the countdown shows another number";
     side.click();
+}
+
+TEST_F(DesktopJavaSideTest, APhotoHoldsTheGamesPictureWithoutTheBannerOrThePanel) {
+    SendMessageWithParams("showAd", nullptr);
+    SendMessageWithParams("loadAdMobInterstitial", nullptr);
+    ASSERT_TRUE(side.isBannerShown() && side.isInterstitialShown());
+    bool ok = false;
+    std::string path;
+    captureScreen(
+        [&](bool succeeded, const std::string& file) {
+            ok = succeeded;
+            path = file;
+        },
+        "photo.png");
+    harness.frames(2);
+    ASSERT_TRUE(ok);
+    Image photo;
+    std::string error;
+    ASSERT_TRUE(decodePngFile(path, photo, error)) << error;
+    auto rgb = [&photo](int x, int y) {
+        const uint8_t* p = &photo.pixels[(static_cast<size_t>(y) * photo.width + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(480, 10), (std::vector<int>{0, 0, 0})) << "no banner strip in the photo";
+    EXPECT_EQ(rgb(480, 400), (std::vector<int>{0, 0, 0})) << "no interstitial panel in the photo";
+    const Framebuffer& window = bv::FrameRenderer::instance().drawStage();
+    EXPECT_NE(window.pixelAt(480, 10).r, 0) << "the window still shows the banner";
+    EXPECT_NE(window.pixelAt(480, 400).r, 0) << "and the panel";
 }
 
 }  // namespace
