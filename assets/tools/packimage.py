@@ -12,7 +12,7 @@ import zlib
 
 import packfont
 
-SHAPES = ("rect", "round", "circle")
+SHAPES = ("rect", "round", "circle", "frame")
 MAX_SIDE = 4096  # pixels; a placeholder larger than this is an authoring mistake
 MAX_LABEL_SCALE = 8  # label pixels per font pixel, at most
 LINE_GAP = 2  # font pixels between the lines of a wrapped label
@@ -27,9 +27,15 @@ def colour_for(name):
     return tuple(int(round(c * 255)) for c in colorsys.hsv_to_rgb(hue, sat, val))
 
 
+def frame_band(width, height):
+    """The width in pixels of a frame's band (the "frame" shape: a rectangle with its middle left clear)."""
+    return max(2, min(width, height) // 16)
+
+
 def _spans(width, height, shape):
-    """For every row, the [left, right) run of pixels inside the shape (right <= left: none)."""
-    if shape == "rect":
+    """For every row, the [left, right) run of pixels inside the shape (right <= left: none); a frame's
+    outline (its middle is cleared afterwards)."""
+    if shape in ("rect", "frame"):
         return [(0, width)] * height
     if shape == "round":
         r = max(1, min(width, height) // 6)
@@ -63,7 +69,7 @@ def _spans(width, height, shape):
 def _box_fits(width, height, shape, box_w, box_h):
     """True when a box_w x box_h box centred in the image lies inside the shape (shapes are convex
     and symmetric, so checking one corner is enough)."""
-    if box_w > width or box_h > height:
+    if box_w > width or box_h > height or shape == "frame":
         return False
     if shape == "rect":
         return True
@@ -152,6 +158,18 @@ def render(width, height, shape="rect", rgba=None, label="", name=""):
         row = (clear * left + border * (inner_left - left) + fill * (inner_right - inner_left) +
                border * (right - inner_right) + clear * (width - right))
         rows.append(bytearray(row))
+
+    if shape == "frame":
+        # The middle is clear, edged with the border colour like the outside.
+        band = frame_band(width, height)
+        if 2 * band < min(width, height):
+            for y in range(band - 1, height - band + 1):
+                inner = y not in (band - 1, height - band)
+                left, right = (band, width - band) if inner else (band - 1, width - band + 1)
+                rows[y][left * 4:right * 4] = (clear if inner else border) * (right - left)
+                if inner:
+                    rows[y][(band - 1) * 4:band * 4] = border
+                    rows[y][(width - band) * 4:(width - band + 1) * 4] = border
 
     # A fully transparent placeholder (an invisible hit area) stays invisible.
     layout = _label_layout(width, height, shape, label) if a else None

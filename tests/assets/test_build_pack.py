@@ -222,6 +222,17 @@ class ImageTest(Fixture):
         self.assertEqual(ring[0][10][3], 255, "the circle touches the edge at the middle")
         self.assertEqual([p for p in pack.outputs if p.startswith("icon/")], ["icon/1.png", "icon/2.png", "icon/3.png"])
 
+    def test_a_frame_is_a_band_round_a_clear_middle(self):
+        self.put("images.txt", 'frame.png 64x32 frame #ff0000 "photo frame"\n')
+        self.build()
+        _, _, rows = self.png("frame.png")  # a band of 32 // 16 = 2 pixels
+        self.assertEqual(rows[0][0], (153, 0, 0, 255), "outer border")
+        self.assertEqual(rows[1][10], (153, 0, 0, 255), "the band's inner edge")
+        self.assertEqual(rows[16][1], (153, 0, 0, 255))
+        self.assertEqual(rows[16][62], (153, 0, 0, 255))
+        self.assertEqual(rows[16][32], (0, 0, 0, 0), "the middle is clear")
+        self.assertEqual(rows[2][2], (0, 0, 0, 0), "no label in it")
+
     def test_each_screen_may_keep_its_listings_in_lists(self):
         self.put("sounds.txt", "sounds/common.mp3\n")
         self.put("lists/spa.sounds.txt", "sounds/spa.mp3\n")
