@@ -1,15 +1,19 @@
 // The frame's toolkit as a scene uses it: held tools (picked only when ready,
 // following their own finger, landing on overlap, flying home and glowing again),
 // a rub run by the frame, tap steps one at a time, hit tests in one space under
-// a moved and scaled parent, a node the scene file lacks, and leaving through
-// the popup while the loading overlay is up.
+// a moved and scaled parent, a node the scene file lacks, leaving through
+// the popup while the loading overlay is up, and photos that work and fail.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
+#include "engine/render/image.h"
 #include "engine/scene/particles.h"
+#include "engine/scene/sprite.h"
 #include "engine/storage/settings_store.h"
+#include "game/scenes/photo.h"
 #include "game/scenes/scene_frame.h"
 #include "game/shell/level_up.h"
 #include "scene_support.h"
@@ -49,6 +53,8 @@ public:
     Node* panel = nullptr;
     std::vector<std::string> said;
     int moves = 0;  // the tool's onMove
+    Photo photo;
+    PhotoRow photoRow;  // what the camera button takes (the frame is the scene's)
     using SceneFrame::arm;
     using SceneFrame::finishStep;
     using SceneFrame::hit;
@@ -59,7 +65,13 @@ public:
 protected:
     explicit Room(const std::string& file) : SceneFrame(values(file)) {}
     static SceneFrameValues values(const std::string& file) {
-        return {.number = 3, .rootFile = file.c_str(), .home = {60, 580}, .next = {210, 580}};
+        return {.number = 3, .rootFile = file.c_str(), .home = {60, 580}, .next = {210, 580}, .camera = {290, 580}};
+    }
+    void forwardButtonTapped() override {
+        PhotoRow row = photoRow;
+        row.frame = photoFrame;
+        row.done = [this](bool ok, const std::string&) { said.push_back(ok ? "photo taken" : "photo failed"); };
+        said.push_back(photo.take(this, row) ? "photo" : "no photo");
     }
     void buildScene() override {
         panel = child(rootNode, "panel");
@@ -340,6 +352,105 @@ TEST_F(ToolkitTest, LeavingThroughThePopupWhileTheLoadingOverlayIsUpClearsIt) {
         if (json.find("\"hideAd\"") != std::string::npos) lastBanner = "hideAd";
     }
     EXPECT_EQ(lastBanner, "showAd") << game.describe({"bridge_out", "setting"}, tapped);
+}
+
+// ---------------------------------------------------------------- photos
+
+class PhotoTest : public ToolkitTest {
+protected:
+    Node* node(const std::string& name) { return game.driver().findNode(name); }
+    Node* frame() { return node("photoFrame"); }
+    // The camera button pressed: the photo is taken in this frame, finished in the next.
+    void pressCamera() {
+        down(game.point("@camera"));
+        up(game.point("@camera"));
+    }
+    std::vector<std::string> sent(size_t from) const {
+        std::vector<std::string> out;
+        for (const auto& e : game.events("bridge_out", from)) out.push_back(e.str("json"));
+        return out;
+    }
+    static bool has(const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    static constexpr const char* kSaved = R"({"calling_method_name":"savePhoto"})";
+};
+
+TEST_F(PhotoTest, APhotoLeavesOutWhatItHidesShowsTheFrameAndBringsEverythingBack) {
+    startRoom();
+    room->photoRow = {.hide = {tool(), room->panel}, .toGallery = true};
+    size_t from = game.mark();
+    down(game.point("@camera"));
+    EXPECT_FALSE(tool()->isVisible());
+    EXPECT_FALSE(room->panel->isVisible());
+    EXPECT_TRUE(frame()->isVisible());
+    EXPECT_TRUE(room->photo.isTaking());
+    // The lift and a tap on home arrive before the capture is done: the screen takes neither.
+    game.driver().up(0, game.point("@camera"));
+    game.driver().down(1, game.point("@home"));
+    game.frames(1);
+    EXPECT_FALSE(room->isLeaving()) << "no input while the photo is taken";
+    EXPECT_EQ(room->said, (std::vector<std::string>{"photo", "photo taken"}));
+    EXPECT_TRUE(tool()->isVisible());
+    EXPECT_TRUE(room->panel->isVisible());
+    EXPECT_FALSE(frame()->isVisible());
+    EXPECT_TRUE(has(sent(from), kSaved)) << game.describe({"bridge_out"}, from);
+    EXPECT_EQ(effects(from), (std::vector<std::string>{"sounds/camera.mp3"}));
+    auto captured = game.events("capture", from);
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(captured[0].str("file"), "GalleryImageName.png");
+    EXPECT_TRUE(captured[0].get("ok")->asBool());
+
+    Image shot;
+    std::string error;
+    ASSERT_TRUE(decodePngFile(game.writable().path() + "/GalleryImageName.png", shot, error)) << error;
+    auto alpha = [&shot](Vec2 design) {  // rows run top down
+        return shot.pixels[(static_cast<size_t>(640 - design.y) * shot.width + static_cast<size_t>(design.x)) * 4 + 1];
+    };
+    EXPECT_EQ(alpha(kTool), 0) << "the tool is left out";
+    EXPECT_NE(alpha(kFace), 0) << "the face is in";
+    EXPECT_NE(alpha({10, 320}), 0) << "the frame's band";
+
+    game.driver().up(1, game.point("@home"));
+    game.frames(1);
+    game.tap("@home");
+    EXPECT_TRUE(room->isLeaving()) << "the screen answers again";
+}
+
+TEST_F(PhotoTest, APhotoThatLeavesKeepsItsLookAndOneAtATimeIsTaken) {
+    startRoom();
+    room->photoRow = {.hide = {tool()}, .keepLookWhenTaken = true};
+    size_t from = game.mark();
+    down(game.point("@camera"));
+    EXPECT_FALSE(room->photo.take(room, {}));
+    up(game.point("@camera"));
+    EXPECT_EQ(room->said, (std::vector<std::string>{"photo", "photo taken"}));
+    EXPECT_FALSE(tool()->isVisible()) << "as photographed";
+    EXPECT_TRUE(frame()->isVisible());
+    EXPECT_FALSE(has(sent(from), kSaved)) << "not for the gallery";
+    EXPECT_EQ(game.events("capture", from).size(), 1u);
+}
+
+TEST_F(PhotoTest, AFailedPhotoBringsEverythingBackAndIsHandedToNobody) {
+    startRoom();
+    // Something in the way of the file being written.
+    std::filesystem::create_directory(game.writable().path() + "/GalleryImageName.png.part");
+    room->photoRow = {.hide = {tool(), room->panel}, .toGallery = true, .keepLookWhenTaken = true};
+    size_t from = game.mark();
+    pressCamera();
+    EXPECT_EQ(room->said, (std::vector<std::string>{"photo", "photo failed"}));
+    auto captured = game.events("capture", from);
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_FALSE(captured[0].get("ok")->asBool());
+    EXPECT_TRUE(tool()->isVisible());
+    EXPECT_TRUE(room->panel->isVisible());
+    EXPECT_FALSE(frame()->isVisible());
+    EXPECT_FALSE(has(sent(from), kSaved));
+    bool logged = false;
+    for (const auto& e : game.events("log", from)) logged = logged || e.str("text").rfind("photo not taken", 0) == 0;
+    EXPECT_TRUE(logged) << game.describe({"log"}, from);
+    game.tap("@home");
+    EXPECT_TRUE(room->isLeaving()) << "the screen answers again";
 }
 
 }  // namespace
