@@ -260,6 +260,17 @@ void Driver::drag(Vec2 from, Vec2 to, double seconds) {
     stepFrame();
 }
 
+void Driver::slide(int id, Vec2 from, Vec2 to, double seconds) {
+    const double interval = Stage::instance().getAnimationInterval();
+    const long steps = std::max(1L, std::lround(seconds / interval));
+    for (long i = 0; i < steps; ++i) {
+        // From `from` itself, so that a slide that starts where the finger is moves at once.
+        const float f = steps > 1 ? static_cast<float>(i) / static_cast<float>(steps - 1) : 1.0f;
+        move(id, from + (to - from) * f);
+        stepFrame();
+    }
+}
+
 void Driver::keyBack() { pressKey(engine::KeyCode::Back); }
 
 void Driver::pressKey(engine::KeyCode code) {

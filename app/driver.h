@@ -86,6 +86,9 @@ public:
     void tap(engine::Vec2 p);
     // Down at from, a straight line to `to` over seconds one step a frame, up at to.
     void drag(engine::Vec2 from, engine::Vec2 to, double seconds = 0.5);
+    // A finger already down moves from `from` to `to` along a straight line over
+    // seconds, one move a frame (a rub, or a drag in stages); it stays down.
+    void slide(int id, engine::Vec2 from, engine::Vec2 to, double seconds = 0.5);
     void keyBack();
     // The key pressed, one frame, released, one frame.
     void pressKey(engine::KeyCode code);

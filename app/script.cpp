@@ -37,6 +37,7 @@ const std::map<std::string, std::pair<int, int>>& arity() {
         {"foreground", {0, 0}},
         {"screenshot", {1, 1}},
         {"dump", {0, 0}},
+        {"slide", {3, 6}},
         // The window's recordings (docs/headless.md) and shown-only taps.
         {"size", {2, 2}},
         {"ad-click", {0, 0}},
@@ -195,6 +196,19 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& error) {
             return false;
         }
         driver_.drag(p, q, seconds);
+    } else if (c.verb == "slide") {
+        double id;
+        if (!number(a[0], id) || id < 0 || id > 1000) {
+            error = "slide: bad touch id";
+            return false;
+        }
+        if (!point(a, 1, p, used, error) || !point(a, 1 + used, q, used2, error)) return false;
+        double seconds = 0.5;
+        if (1 + used + used2 < a.size() && !number(a[1 + used + used2], seconds)) {
+            error = "slide: bad duration";
+            return false;
+        }
+        driver_.slide(static_cast<int>(id), p, q, seconds);
     } else if (c.verb == "down" || c.verb == "move" || c.verb == "up" || c.verb == "cancel") {
         double id;
         if (!number(a[0], id) || id < 0 || id > 1000) {

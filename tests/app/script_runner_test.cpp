@@ -31,10 +31,11 @@ TEST(ScriptParse, AcceptsEveryCommandAndRefusesBadLines) {
         "# comment\nwait 1.5\nuntil effect file=a.mp3 timeout 3\ntap 10 20\ntap @Play\n"
         "drag @A 100 200 0.3\ndown 1 5 5\nmove 1 6 6\nup 1 6 6\ncancel 2 @B\nkey back\n"
         "background\nforeground\nscreenshot x.png\ndump  # trailing comment\n\n"
-        "key backspace\nkey back down\nkey back up\nsize 1280 720\nad-click\ntap-if @modal/btnOk\nquit\n",
+        "key backspace\nkey back down\nkey back up\nsize 1280 720\nad-click\ntap-if @modal/btnOk\nquit\n"
+        "slide 0 @A 5 5 2\n",
         cmds, error))
         << error;
-    EXPECT_EQ(cmds.size(), 21u);
+    EXPECT_EQ(cmds.size(), 22u);
     EXPECT_EQ(cmds[1].line, 3);
 
     const struct {
@@ -105,8 +106,8 @@ protected:
                                                     })}));
             return true;
         };
-        l->onTouchMoved = [this](Touch*, Event*) {
-            touches.push_back("move");
+        l->onTouchMoved = [this](Touch* t, Event*) {
+            touches.push_back("move " + std::to_string(static_cast<int>(t->getLocation().x)));
             touchFrames.push_back(Stage::instance().getFrame());
         };
         l->onTouchEnded = [this](Touch* t, Event*) {
@@ -236,6 +237,16 @@ TEST_F(TinyGame, ARecordingReplaysTheSameTouchesOnTheSameFrames) {
     EXPECT_EQ(touches, played);
     EXPECT_EQ(touchFrames, playedFrames);
     EXPECT_EQ(Stage::instance().getFrame(), endFrame) << "the closing wait plays to the recording's last frame";
+}
+
+TEST_F(TinyGame, SlideMovesAFingerThatIsDownOneStepAFrame) {
+    std::string error;
+    ASSERT_TRUE(run("down 3 0 0\nwait 0.1\nslide 3 10 0 300 0 0.2\nup 3 300 0\nwait 0.1\n", error)) << error;
+    EXPECT_EQ(touches, (std::vector<std::string>{"down 0", "move 10", "move 68", "move 126", "move 184", "move 242",
+                                                 "move 300", "up 300"}));  // 6 moves (0.2 s), from the first point
+    EXPECT_FALSE(run("slide 3 @Nobody 5 5\n", error));
+    EXPECT_FALSE(run("slide x 0 0 5 5\n", error));
+    EXPECT_NE(error.find("bad touch id"), std::string::npos) << error;
 }
 
 TEST_F(TinyGame, ScreenshotWritesAPng) {
