@@ -171,8 +171,10 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) {
 }
 
 namespace {
-bool deliverable(EventListener* l) {
-    if (l->removed || l->paused || !l->isEnabled()) return false;
+// A paused listener still hears the end of a touch it holds (so that nothing
+// sticks), when endOfTouch.
+bool deliverable(EventListener* l, bool endOfTouch = false) {
+    if (l->removed || (l->paused && !endOfTouch) || !l->isEnabled()) return false;
     if (l->fixedPriority == 0) return l->node && l->node->isRunning();
     return !l->hasOwner || l->owner;
 }
@@ -196,7 +198,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
         } else {
             if (!l->claimed.count(touch->getId())) continue;
             if (phase != TouchPhase::Moved) l->claimed.erase(touch->getId());
-            if (!deliverable(l)) continue;
+            if (!deliverable(l, phase != TouchPhase::Moved)) continue;
             if (phase == TouchPhase::Moved && l->onTouchMoved)
                 l->onTouchMoved(touch, &event);
             else if (phase == TouchPhase::Ended && l->onTouchEnded)

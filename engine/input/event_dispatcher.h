@@ -25,8 +25,9 @@ public:
     void removeAllEventListeners();
     // Pauses the listeners that belong to node (scene-graph priority) or are
     // owned by it (fixed priority), and with recursive those of its descendants
-    // too: they receive nothing until resumed, and a touch they had claimed
-    // ends without reaching them. Listeners added later are not paused.
+    // too: until resumed they receive no new touch, move, key or tilt; a touch
+    // they hold still ends or is cancelled with them, so that none sticks.
+    // Listeners added later are not paused.
     void pauseEventListenersForTarget(Node* node, bool recursive = false);
     // Undoes pauseEventListenersForTarget for the same node (and descendants).
     void resumeEventListenersForTarget(Node* node, bool recursive = false);

@@ -170,12 +170,15 @@ TEST_F(TouchDispatch, PausedListenersOfASubtreeHearNothingUntilResumed) {
 
     log.clear();
     EventDispatcher::instance().pauseEventListenersForTarget(screen, true);
+    Stage::instance().queueTouchMoved(0, {2, 2});
+    frames(1);
     Stage::instance().queueTouchEnded(0, {1, 1});
     Stage::instance().queueTouchEnded(1, {1, 1});
     Stage::instance().queueKey(KeyCode::Back, false);
     frames(1);
     touch(2, {1, 1});
-    EXPECT_EQ(log, (std::vector<std::string>{"other:ended1", "other:began2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"screen:ended0", "other:ended1", "other:began2"}))
+        << "a touch it holds still ends with it";
     EXPECT_TRUE(keys.empty()) << "a fixed-priority listener owned inside the subtree is paused too";
     EXPECT_EQ(EventDispatcher::instance().listenerCount(), 4u) << "paused, not removed";
 
@@ -185,8 +188,7 @@ TEST_F(TouchDispatch, PausedListenersOfASubtreeHearNothingUntilResumed) {
     Stage::instance().queueKey(KeyCode::Back, false);
     frames(1);
     touch(3, {1, 1});
-    EXPECT_EQ(log, (std::vector<std::string>{"other:ended2", "button", "screen:began3"}))
-        << "the touch that ended while paused does not reach it afterwards";
+    EXPECT_EQ(log, (std::vector<std::string>{"other:ended2", "button", "screen:began3"}));
     EXPECT_EQ(keys, (std::vector<std::string>{"owned"}));
 }
 
