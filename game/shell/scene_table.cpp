@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "game/scenes/atm_money.h"
 #include "game/scenes/date_asking.h"
+#include "game/scenes/make_up.h"
 #include "game/scenes/mani_cure.h"
 #include "game/scenes/spa.h"
 #include "game/scenes/story.h"
@@ -15,7 +16,7 @@ SceneFactory kNumberedScenes[] = {
     &GamePlayScenceDateAsking::createScene,  // 1
     &GamePlayScenceSpa::createScene,         // 2
     &GamePlayScenceManiCure::createScene,    // 3
-    nullptr,                                 // 4 GamePlayScenceMakeUp
+    &GamePlayScenceMakeUp::createScene,      // 4
     &GamePlayScenceTailorShop::createScene,  // 5
     &GamePlayScenceATMMoney::createScene,    // 6
     nullptr,                                 // 7 GamePlayScenceFoodCourt
