@@ -5,6 +5,7 @@
 #include "game/scenes/date_asking.h"
 #include "game/scenes/make_up.h"
 #include "game/scenes/mani_cure.h"
+#include "game/scenes/park.h"
 #include "game/scenes/spa.h"
 #include "game/scenes/story.h"
 #include "game/scenes/tailor_shop.h"
@@ -22,7 +23,7 @@ SceneFactory kNumberedScenes[] = {
     nullptr,                                 // 7 GamePlayScenceFoodCourt
     nullptr,                                 // 8 GamePlayScenceShopping
     nullptr,                                 // 9 GamePlayScenceMovie
-    nullptr,                                 // 10 GamePlayScencePark
+    &GamePlayScencePark::createScene,        // 10
 };
 constexpr unsigned kSceneCount = sizeof kNumberedScenes / sizeof kNumberedScenes[0];
 }  // namespace

@@ -1,0 +1,196 @@
+#include "game/scenes/park.h"
+
+#include "engine/scene/sprite.h"
+#include "game/scenes/snap_shot.h"
+
+using engine::Node;
+
+namespace {
+const SceneFrameValues kFrame{
+    .number = 10,
+    .rootFile = "ParkScene.csb",
+    .home = {750, 580},
+    .sound = {830, 580},
+    .next = {},
+    .camera = {910, 580},
+    .book = BookPlace::none,
+};
+
+// The frame each stand rests on when its step is tapped, before the step's animation.
+constexpr int kChocolatePause[GamePlayScencePark::kChocolates + 1] = {0, 30, 110};
+constexpr int kConePause[GamePlayScencePark::kConeSteps + 1] = {0, 85, 275, 465};
+constexpr int kScoopPause[GamePlayScencePark::kScoops + 1] = {0, 30, 110, 190, 270, 350};
+
+constexpr int kDoorOpen = 100;      // a pop-up rests there before its door closes
+constexpr double kPhotoFade = 0.8;  // to the photo screen
+constexpr int kEndless = -1;        // frame animations that repeat for the scene's life
+constexpr float kWingBeat = 0.1f;   // seconds a frame
+}  // namespace
+
+GamePlayScencePark::GamePlayScencePark() : SceneFrame(kFrame) {}
+
+void GamePlayScencePark::buildScene() {
+    swingNode = child(rootNode, "Jhola");
+    handPointer = child(rootNode, "Hand");
+    hand = attach(handPointer, "ShoppingHand.csb");
+    hand.loop("HandAni");
+    usePointer(handPointer);
+    chocolateStand = child(rootNode, "Chocolactes");
+    chocolates = attach(chocolateStand, "ParkChocolacte.csb");
+    for (int k = 1; k <= 2; ++k) pop[k] = attach(child(rootNode, numbered("Pop", k)), numbered("ParkPop", k) + ".csb");
+    Node* butterflies = child(rootNode, "ButterFly");
+    tree = attach(butterflies, "ParkTree.csb");
+    tree.loop("TreeAni");
+    playAnimation(child(butterflies, "fly1"), 101, "bettefly/", kWingBeat, kEndless, false);
+    playAnimation(child(butterflies, "fly2"), 101, "bettefly/", kWingBeat, kEndless, false);
+    playAnimation(child(butterflies, "fly4"), 4, "ButterFly1/", kWingBeat, kEndless, false);
+    playAnimation(child(butterflies, "fly3"), 4, "ButterFly3/", kWingBeat, kEndless, false);
+    girlNode = child(rootNode, "girl");
+    girl = attach(girlNode, "Girl1.csb");
+    followEye(child(girlNode, "Main/faceBone/lenBone/len"));
+    girlChocolate = child(girlNode, "Main/leftArmBoneTop/leftArmBoneCenter/leftArmBoneDown/Cholocate");
+    boyNode = child(rootNode, "boy");
+    boy = attach(boyNode, "Boy.csb");
+    followEye(child(boyNode, "Main/faceBone/lenBone/len"));
+    coneStand = child(rootNode, "ConDeco");
+    cones = attach(coneStand, "ParkICeCreamDeco.csb");
+    Node* cone = child(coneStand, "Con");
+    iceCreamStand = child(rootNode, "IceCreamBg");
+    iceCreams = attach(iceCreamStand, "ParkIceCream.csb");
+
+    std::vector<TapStep> steps = {{swingNode, nullptr, nullptr, [this] { swing(); }}};
+    for (int k = 1; k <= kChocolates; ++k)
+        steps.push_back(
+            {child(chocolateStand, numbered("cho", k)), nullptr, "sounds/selection.mp3", [this, k] { chocolate(k); }});
+    for (int k = 1; k <= kConeSteps; ++k)
+        steps.push_back({cone, nullptr, "sounds/selection.mp3", [this, k] { this->cone(k); }});
+    for (int k = 1; k <= kScoops; ++k)
+        steps.push_back({child(iceCreamStand, numbered("IceCream", k)), nullptr, "sounds/touch-on-icr-cream-pieces.mp3",
+                         [this, k] { scoop(k); }});
+    setSteps(std::move(steps));
+}
+
+void GamePlayScencePark::intro() {
+    playEffect("sounds/Parkstart.mp3");
+    // clang-format off
+    runChain({
+        wait(2.0), [this] { root.play("GirlGoing"); },
+        wait(2.0), [this] { showHint(); arm(kSwing); },
+    });
+    runForever(girlNode, {
+        wait(1.0), [this] { girl.play("BreatAni"); },
+        wait(3.3),
+    });
+    runForever(boyNode, {
+        wait(1.0), [this] { boy.play("BreatAni"); },
+        wait(3.9),
+    });
+    // clang-format on
+}
+
+// ---------------------------------------------------------------- the swing and the chocolates
+
+void GamePlayScencePark::swing() {
+    hideHint();
+    root.play("GirlSwing");
+    playEffect("sounds/swing-move.mp3");
+    // clang-format off
+    runChain({
+        wait(6.2), [this] { playEffect("sounds/while-swing-done.mp3"); explosion(); },
+        wait(1.0), [this] { playEffect("sounds/popup-come.mp3"); root.play("BoyPopComing"); },
+        wait(1.0), [this] { pop[1].play("DoorOpen"); },
+        wait(1.0), [this] { playEffect("sounds/parkpop1.mp3"); pop[1].loop("lipAni"); },
+        wait(2.1), [this] { pop[1].pauseAt(kDoorOpen); pop[1].play("DoorClose"); },
+        wait(1.0), [this] { explosion(); root.play("BoyPopOut"); },
+        wait(1.0), [this] { root.play("ChoBgCome"); },
+        wait(1.0), [this] { chocolates.loop("ChoAni1"); arm(kChocolate1); },
+    });
+    // clang-format on
+}
+
+void GamePlayScencePark::chocolate(int k) {
+    chocolates.pauseAt(kChocolatePause[k]);
+    chocolates.play(numbered("Chomove", k));
+    // clang-format off
+    if (k == 1) {
+        runChain({
+            wait(1.0), [this] { explosion(); chocolates.loop("ChoAni2"); arm(kChocolate2); },
+        });
+        return;
+    }
+    runChain({
+        wait(1.0), [this] { explosion(); },
+        wait(1.0), [this] { root.play("ChocBgOut"); girlChocolate->setVisible(true); },
+        wait(1.0), [this] { playEffect("sounds/popup-come.mp3"); root.play("girlPopComing"); },
+        wait(1.0), [this] { pop[2].play("DoorOpen"); },
+        wait(1.0), [this] { playEffect("sounds/parkpop2.mp3"); pop[2].loop("lipAni"); },
+        wait(3.0), [this] { pop[2].pauseAt(kDoorOpen); pop[2].play("DoorClose"); },
+        wait(1.0), [this] { explosion(); root.play("girlPopOut"); },
+        wait(1.0), [this] { root.play("DecoBgComing"); },
+        wait(1.1), [this] { cones.play("ConComing"); },
+        wait(1.1), [this] { cones.loop("ConANi1"); arm(kCone1); },
+    });
+    // clang-format on
+}
+
+// ---------------------------------------------------------------- the cone and the scoops
+
+void GamePlayScencePark::cone(int k) {
+    cones.pauseAt(kConePause[k]);
+    cones.play(numbered("Conworking", k));
+    // clang-format off
+    if (k < kConeSteps) {
+        runChain({
+            wait(1.5), [this] { stopAllEffect(); },
+            wait(1.5), [this] { stopAllEffect(); },
+            wait(1.0), [this, k] { explosion(); cones.loop(numbered("ConANi", k + 1)); arm(kCone1 + k); },
+        });
+        return;
+    }
+    runChain({
+        wait(1.5), [this] { stopAllEffect(); },
+        wait(1.5), [this] { stopAllEffect(); explosion(); },
+        wait(1.5), [this] { root.play("DecoBgOut"); },
+        wait(1.2), [this] { root.play("IceCreamBgComing"); },
+        wait(1.3), [this] { iceCreams.loop("iceAni1"); arm(kScoop1); },
+    });
+    // clang-format on
+}
+
+void GamePlayScencePark::scoop(int k) {
+    iceCreams.pauseAt(kScoopPause[k]);
+    iceCreams.play(numbered("moveIce", k));
+    // clang-format off
+    if (k < kScoops) {
+        runChain({
+            wait(1.1), [this, k] {
+                playEffect("sounds/icecreamdrop.mp3"); explosion();
+                iceCreams.loop(numbered("iceAni", k + 1)); arm(kScoop1 + k);
+            },
+        });
+        return;
+    }
+    runChain({
+        wait(1.0), [this] { playEffect("sounds/icecreamdrop.mp3"); explosion(); },
+        wait(1.0), [this] { root.play("IceCreamBgOut"); scaleUpDown(cameraButton, 0.3f, 1.1f, 1.0f); },
+    });
+    // clang-format on
+}
+
+// ---------------------------------------------------------------- the photo
+
+void GamePlayScencePark::forwardButtonTapped() {
+    // The photo is the whole screen, even where the banner layout squeezed it.
+    setScaleY(1);
+    photo.take(this, {
+                         .hide = {homeButton, cameraButton, iceCreamStand, coneStand, chocolateStand},
+                         .frame = photoFrame,
+                         .keepLookWhenTaken = true,
+                         .done = [this](bool ok, const std::string& file) { onScreenShot(ok, file); },
+                     });
+}
+
+void GamePlayScencePark::onScreenShot(bool succeeded, const std::string&) {
+    setSceneScale(this);
+    if (succeeded) leaveTo(&GamePlaySceneSnapShot::createScene, kPhotoFade);
+}
