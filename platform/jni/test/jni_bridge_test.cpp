@@ -18,6 +18,7 @@
 #include "engine/stage.h"
 #include "engine/storage/settings_store.h"
 #include "game/ads/ndk_helper.h"
+#include "game/scenes/photo.h"
 #include "platform/jni/jni_java_side.h"
 
 using namespace engine;
@@ -178,7 +179,8 @@ TEST_F(JniBridgeTest, SentTextsReachTheJavaMethodExactly) {
     text->setObject(String::create("Gr\xC3\xBC\xC3\x9F"
                                    "e \xF0\x9F\x98\x80"),
                     "text");
-    SendMessageWithParams("savePhoto", nullptr);
+    // What a photo that worked sends (the make-up corner, the photo screen's save).
+    SendMessageWithParams(Photo::kSaveMessage, nullptr);
     SendMessageWithParams("loadAdMobInterstitial", ad);
     SendMessageWithParams("hello", text);
     const std::vector<std::string> expected = {
