@@ -180,8 +180,6 @@ void GamePlayScencePark::scoop(int k) {
 // ---------------------------------------------------------------- the photo
 
 void GamePlayScencePark::forwardButtonTapped() {
-    // The photo is the whole screen, even where the banner layout squeezed it.
-    setScaleY(1);
     photo.take(this, {
                          .hide = {homeButton, cameraButton, iceCreamStand, coneStand, chocolateStand},
                          .frame = photoFrame,
@@ -190,7 +188,9 @@ void GamePlayScencePark::forwardButtonTapped() {
                      });
 }
 
+// A photo that failed has put everything back, the squeezed layout too.
 void GamePlayScencePark::onScreenShot(bool succeeded, const std::string&) {
+    if (!succeeded) return;
     setSceneScale(this);
-    if (succeeded) leaveTo(&GamePlaySceneSnapShot::createScene, kPhotoFade);
+    leaveTo(&GamePlaySceneSnapShot::createScene, kPhotoFade);
 }

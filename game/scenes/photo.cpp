@@ -19,6 +19,9 @@ bool Photo::take(loadAd* screen, PhotoRow row) {
     for (engine::Node* node : row_.hide)
         if (node) node->setVisible(false);
     if (row_.frame) row_.frame->setVisible(true);
+    // A photo of the whole screen, without the black band of a banner layout.
+    scaleY_ = screen->getScaleY();
+    screen->setScaleY(1);
     // A hidden button must not be pressed, nor a second photo started, while this one is taken.
     engine::EventDispatcher::instance().pauseEventListenersForTarget(screen, true);
     // With the screen as owner, a screen gone by then hears nothing.
@@ -29,6 +32,7 @@ bool Photo::take(loadAd* screen, PhotoRow row) {
 void Photo::finish(bool ok, const std::string& file) {
     taking_ = false;
     engine::EventDispatcher::instance().resumeEventListenersForTarget(screen_.get(), true);
+    if (engine::Node* screen = screen_.get()) screen->setScaleY(scaleY_);
     if (!ok || !row_.keepLookWhenTaken) restore();
     if (ok && row_.toGallery) SendMessageWithParams(kSaveMessage, nullptr);
     if (!ok) engine::log("photo not taken: %s could not be written; the screen is back as it was", kFileName);

@@ -1,7 +1,8 @@
 #pragma once
 // Photo: the player's photo of a screen. What must not be in it is hidden and
 // the photo frame shown while the next frame is captured into
-// "GalleryImageName.png" in the writable folder; meanwhile the screen (its
+// "GalleryImageName.png" in the writable folder, the screen at its full height
+// (the banner layout may have squeezed it); meanwhile the screen (its
 // overlays and buttons included) takes no input. When the capture has
 // finished the screen answers again and everything comes back as it was,
 // unless a photo that worked leaves the screen as photographed (it is being
@@ -51,5 +52,6 @@ private:
     engine::WeakRef<engine::Node> screen_;
     PhotoRow row_;
     std::vector<std::pair<engine::WeakRef<engine::Node>, bool>> looks_;  // each node and whether it was shown
+    float scaleY_ = 1;                                                   // the screen's, before the photo
     bool taking_ = false;
 };

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/scene/sprite.h"
+#include "engine/storage/settings_store.h"
 #include "photo_support.h"
 #include "scene_support.h"
 
@@ -205,6 +206,8 @@ TEST_F(MakeUpTest, OffTargetAndReleasedTheLookKeepsWhatItReached) {
 }
 
 TEST_F(MakeUpTest, ThePhotoShowsTheLookAndTheFrameButNoneOfTheControls) {
+    SettingsStore::instance().setBool("scaleY", true);  // a banner is known: the scene is squeezed for it
+    SettingsStore::instance().setInt("adData", 50);
     startScene();
     choose(4, 3);
     rub(4, 241);
@@ -215,16 +218,26 @@ TEST_F(MakeUpTest, ThePhotoShowsTheLookAndTheFrameButNoneOfTheControls) {
 
     const std::vector<std::string> controls = {"home", "next",   "camera",   "btn1",     "btn2",    "btn3",
                                                "btn4", "brush1", "thumb2_1", "girdbtn1", "girdbtn2"};
-    // A little off the middle, clear of the finger's sparkle (in the photo too: it starts with the tap).
-    std::map<std::string, Vec2> where;
-    for (const auto& c : controls) where[c] = at(c) + Vec2(18, -14);
-    const Vec2 lips = at("Girl/Main/faceBone/MakeUpItem4");
-    const Vec2 sound = at("sound");
     game.advance(1.0);
-    const phototest::Picture before = phototest::drawn();
+    const float squeezed = scene->getScaleY();
+    ASSERT_LT(squeezed, 1.0f);
+    // Where things stand and how the screen looks at full height, as the photo takes it;
+    // a little off each middle, clear of the finger's sparkle (in the photo too: it starts with the tap).
+    std::map<std::string, Vec2> where;
+    Vec2 lips, sound;
+    const auto unsqueezed = [&] {
+        scene->setScaleY(1);
+        for (const auto& c : controls) where[c] = at(c) + Vec2(18, -14);
+        lips = at("Girl/Main/faceBone/MakeUpItem4");
+        sound = at("sound");
+        phototest::Picture picture = phototest::drawn();
+        scene->setScaleY(squeezed);
+        return picture;
+    };
+    const phototest::Picture before = unsqueezed();
 
     size_t from = game.mark();
-    game.tap(where["camera"]);
+    game.tap(at("camera"));
     auto captured = game.events("capture", from);
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_TRUE(captured[0].get("ok")->asBool());
@@ -236,6 +249,7 @@ TEST_F(MakeUpTest, ThePhotoShowsTheLookAndTheFrameButNoneOfTheControls) {
     EXPECT_EQ(photo.at(lips), phototest::middleOf("MakeUp/Applyitem4/3.png")) << "the lipstick chosen";
     EXPECT_EQ(photo.at(lips), before.at(lips));
     EXPECT_EQ(photo.at(Vec2{20, 320}), (Rgb{0xf0, 0xc0, 0x40})) << "the frame's band";
+    EXPECT_EQ(photo.at(Vec2{480, 630}), (Rgb{0xf0, 0xc0, 0x40})) << "at the very top: the whole screen";
     EXPECT_EQ(photo.at(sound), before.at(sound)) << "the sound switch stays";
 
     const std::vector<std::string> bridge = [&] {
@@ -244,12 +258,13 @@ TEST_F(MakeUpTest, ThePhotoShowsTheLookAndTheFrameButNoneOfTheControls) {
         return out;
     }();
     EXPECT_EQ(bridge, (std::vector<std::string>{R"({"calling_method_name":"savePhoto"})"}));
+    EXPECT_EQ(scene->getScaleY(), squeezed) << "the banner layout is back";
     const std::string saved = game.writable().path() + "/gallery/Brightvale-0001.png";
     EXPECT_TRUE(std::filesystem::exists(saved)) << "the desktop gallery has it";
 
     // Everything is back, the panel closed.
     game.advance(1.0);
-    const phototest::Picture after = phototest::drawn();
+    const phototest::Picture after = unsqueezed();
     for (const auto& c : controls) {
         if (c.rfind("thumb", 0) != 0 && c.rfind("girdbtn", 0) != 0) {
             EXPECT_EQ(after.at(where[c]), before.at(where[c])) << c << " is back";

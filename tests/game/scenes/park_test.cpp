@@ -293,8 +293,11 @@ TEST_F(ParkTest, TheCameraAtAnyMomentTakesTheWholeScreenWithoutStandsOrButtons) 
 }
 
 TEST_F(ParkTest, AFailedPhotoBringsBackTheStandsTheButtonsAndTheListeners) {
+    SettingsStore::instance().setBool("scaleY", true);
+    SettingsStore::instance().setInt("adData", 50);
     startScene();
     playUntil(Park::kChocolate1);
+    const float squeezed = scene->getScaleY();
     std::filesystem::create_directory(game.writable().path() + "/GalleryImageName.png.part");
     size_t from = game.mark();
     game.tap(at("camera"));
@@ -304,6 +307,7 @@ TEST_F(ParkTest, AFailedPhotoBringsBackTheStandsTheButtonsAndTheListeners) {
     for (const char* n : {"home", "camera", "Chocolactes", "ConDeco", "IceCreamBg"})
         EXPECT_TRUE(node(n)->isVisible()) << n;
     EXPECT_FALSE(node("photoFrame")->isVisible());
+    EXPECT_EQ(scene->getScaleY(), squeezed);
     EXPECT_TRUE(game.events("scene", from).empty());
     for (const std::string& json : sent(from)) EXPECT_EQ(json.find("savePhoto"), std::string::npos);
     bool logged = false;

@@ -13,6 +13,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "engine/storage/settings_store.h"
 #include "photo_support.h"
 #include "scene_support.h"
 
@@ -100,7 +101,11 @@ TEST_F(SnapShotTest, AnyCapturedSizeFillsTheScreen) {
 TEST_F(SnapShotTest, SaveCapturesThePhotoAgainForTheGalleryOnce) {
     capturePicture("selection/map.png", {600, 300});
     const phototest::Picture photo = phototest::load(photoPath());
+    SettingsStore::instance().setBool("scaleY", true);  // a banner is known: the screen is squeezed for it
+    SettingsStore::instance().setInt("adData", 50);
     showPhoto();
+    const float squeezed = snap->getScaleY();
+    ASSERT_LT(squeezed, 1.0f);
     const Vec2 save = game.point("@save");
     const Vec2 home = game.point("@home");
     size_t from = game.mark();
@@ -115,6 +120,9 @@ TEST_F(SnapShotTest, SaveCapturesThePhotoAgainForTheGalleryOnce) {
     const phototest::Picture saved = phototest::load(photoPath());
     EXPECT_EQ(saved.at(home), photo.at(home)) << "no home button in the saved picture";
     EXPECT_EQ(saved.at(save), photo.at(save)) << "no save button either";
+    for (Vec2 p : kSpots) EXPECT_EQ(saved.at(p), photo.at(p)) << "the photo at full height, " << p.x << "," << p.y;
+    EXPECT_EQ(saved.at(Vec2{480, 635}), photo.at(Vec2{480, 635})) << "no black band over it";
+    EXPECT_EQ(snap->getScaleY(), squeezed);
 
     size_t again = game.mark();
     game.tap(save);

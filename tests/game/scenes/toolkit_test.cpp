@@ -379,8 +379,11 @@ protected:
 TEST_F(PhotoTest, APhotoLeavesOutWhatItHidesShowsTheFrameAndBringsEverythingBack) {
     startRoom();
     room->photoRow = {.hide = {tool(), room->panel}, .toGallery = true};
+    room->setAnchorPoint({0, 0});
+    room->setScaleY(0.9f);  // squeezed by a banner layout
     size_t from = game.mark();
     down(game.point("@camera"));
+    EXPECT_EQ(room->getScaleY(), 1.0f) << "the photo is of the whole screen";
     EXPECT_FALSE(tool()->isVisible());
     EXPECT_FALSE(room->panel->isVisible());
     EXPECT_TRUE(frame()->isVisible());
@@ -394,6 +397,7 @@ TEST_F(PhotoTest, APhotoLeavesOutWhatItHidesShowsTheFrameAndBringsEverythingBack
     EXPECT_TRUE(tool()->isVisible());
     EXPECT_TRUE(room->panel->isVisible());
     EXPECT_FALSE(frame()->isVisible());
+    EXPECT_EQ(room->getScaleY(), 0.9f) << "squeezed again";
     EXPECT_TRUE(has(sent(from), kSaved)) << game.describe({"bridge_out"}, from);
     EXPECT_EQ(effects(from), (std::vector<std::string>{"sounds/camera.mp3"}));
     auto captured = game.events("capture", from);
@@ -404,12 +408,14 @@ TEST_F(PhotoTest, APhotoLeavesOutWhatItHidesShowsTheFrameAndBringsEverythingBack
     Image shot;
     std::string error;
     ASSERT_TRUE(decodePngFile(game.writable().path() + "/GalleryImageName.png", shot, error)) << error;
-    auto alpha = [&shot](Vec2 design) {  // rows run top down
+    // The green of a design point (the room has no background: black where nothing is drawn).
+    auto green = [&shot](Vec2 design) {  // rows run top down
         return shot.pixels[(static_cast<size_t>(640 - design.y) * shot.width + static_cast<size_t>(design.x)) * 4 + 1];
     };
-    EXPECT_EQ(alpha(kTool), 0) << "the tool is left out";
-    EXPECT_NE(alpha(kFace), 0) << "the face is in";
-    EXPECT_NE(alpha({10, 320}), 0) << "the frame's band";
+    EXPECT_EQ(green(kTool), 0) << "the tool is left out";
+    EXPECT_NE(green(kFace), 0) << "the face is in";
+    EXPECT_NE(green({10, 320}), 0) << "the frame's band";
+    EXPECT_NE(green({480, 635}), 0) << "at the very top too";
 
     game.driver().up(1, game.point("@home"));
     game.frames(1);
@@ -436,8 +442,10 @@ TEST_F(PhotoTest, AFailedPhotoBringsEverythingBackAndIsHandedToNobody) {
     // Something in the way of the file being written.
     std::filesystem::create_directory(game.writable().path() + "/GalleryImageName.png.part");
     room->photoRow = {.hide = {tool(), room->panel}, .toGallery = true, .keepLookWhenTaken = true};
+    room->setScaleY(0.9f);
     size_t from = game.mark();
     pressCamera();
+    EXPECT_EQ(room->getScaleY(), 0.9f);
     EXPECT_EQ(room->said, (std::vector<std::string>{"photo", "photo failed"}));
     auto captured = game.events("capture", from);
     ASSERT_EQ(captured.size(), 1u);
