@@ -26,7 +26,7 @@ TEST(MakeUpPlaythrough, RubsALookOfEachToolTakesThePhotoAndGoesOnToTheTailor) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.scenes(),
               (std::vector<std::string>{"Policy", "Splash", "MainMenu", "GamePlayScenceStory", "GamePlaySceneSelection",
-                                        "GamePlayScenceMakeUp", "GamePlaySceneSelection"}));
+                                        "GamePlayScenceMakeUp", "GamePlayScenceTailorShop"}));
     {  // each look chosen, in the order played, and each one rubbed on
         std::vector<std::string> applied, done;
         for (const auto& e : run.all("effect")) {

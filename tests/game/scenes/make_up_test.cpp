@@ -32,8 +32,6 @@ protected:
         entered = game.now();
         if (untilReady) game.advance(3.2);
     }
-    Node* node(const std::string& path) { return game.driver().findNode(path); }
-    Vec2 at(const std::string& path) { return game.point("@" + path); }
     static std::string n(const char* prefix, int k) { return prefix + std::to_string(k); }
     static std::string thumb(int c, int m) { return "thumb" + std::to_string(c) + "_" + std::to_string(m); }
     Node* layer(int c) { return node(n("Girl/Main/faceBone/MakeUpItem", c)); }

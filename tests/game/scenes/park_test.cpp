@@ -32,22 +32,13 @@ protected:
         ASSERT_NE(scene, nullptr);
         entered = game.now();
     }
-    Node* node(const std::string& path) { return game.driver().findNode(path); }
-    Vec2 at(const std::string& path) { return game.point("@" + path); }
-    // What happens from `from` on, in seconds after `since`: effects, animations (without the
-    // idle breathing and the loops started when the scene is built), pauses and explosions.
-    Timetable since(double since, size_t from) const {
-        Timetable out;
-        for (size_t i = from; i < game.all().size(); ++i) {
-            const auto& e = game.all()[i];
-            const double dt = std::round((e.t - since) * 1000) / 1000;
-            if (e.ev == "effect") out.emplace_back(dt, "effect " + e.str("file"));
-            if (e.ev == "anim" && e.str("name") != "BreatAni")
-                out.emplace_back(
-                    dt, "anim " + e.str("node") + ":" + e.str("name") + (e.get("loop")->asBool() ? " loop" : ""));
-            if (e.ev == "anim_pause") out.emplace_back(dt, "pause " + e.str("node") + ":" + e.str("at_frame"));
-            if (e.ev == "particles" && e.str("node") == "explosion") out.emplace_back(dt, "explosion");
-        }
+    // The script table from `from` on, seconds after t0, without the couple's breathing, and with
+    // the explosions (after what else happens at the same moment).
+    Timetable since(double t0, size_t from) const {
+        Timetable out = timetable(from, t0, {"girl", "boy"});
+        for (const auto& e : game.events("particles", from))
+            if (e.str("node") == "explosion") out.emplace_back(std::round((e.t - t0) * 1000) / 1000, "explosion");
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         return out;
     }
     // Taps target and returns what follows over `seconds` as a timetable from the tap.
@@ -118,8 +109,8 @@ TEST_F(ParkTest, TheSwingAndTheChocolatesKeepTheirTimetable) {
                                        {9.2, "anim Pop1:lipAni loop"},
                                        {11.3, "pause Pop1:100"},
                                        {11.3, "anim Pop1:DoorClose"},
-                                       {12.3, "explosion"},
                                        {12.3, "anim ParkScene:BoyPopOut"},
+                                       {12.3, "explosion"},
                                        {13.3, "anim ParkScene:ChoBgCome"},
                                        {14.3, "anim Chocolactes:ChoAni1 loop"},
                                    }));
@@ -130,8 +121,8 @@ TEST_F(ParkTest, TheSwingAndTheChocolatesKeepTheirTimetable) {
                                      {0.0, "effect sounds/selection.mp3"},
                                      {0.0, "pause Chocolactes:30"},
                                      {0.0, "anim Chocolactes:Chomove1"},
-                                     {1.0, "explosion"},
                                      {1.0, "anim Chocolactes:ChoAni2 loop"},
+                                     {1.0, "explosion"},
                                  }));
     EXPECT_FALSE(node("girl/Main/leftArmBoneTop/leftArmBoneCenter/leftArmBoneDown/Cholocate")->isVisible());
     EXPECT_EQ(step("cho2", 12.3), (Timetable{
@@ -147,8 +138,8 @@ TEST_F(ParkTest, TheSwingAndTheChocolatesKeepTheirTimetable) {
                                       {5.0, "anim Pop2:lipAni loop"},
                                       {8.0, "pause Pop2:100"},
                                       {8.0, "anim Pop2:DoorClose"},
-                                      {9.0, "explosion"},
                                       {9.0, "anim ParkScene:girlPopOut"},
+                                      {9.0, "explosion"},
                                       {10.0, "anim ParkScene:DecoBgComing"},
                                       {11.1, "anim ConDeco:ConComing"},
                                       {12.2, "anim ConDeco:ConANi1 loop"},
@@ -170,7 +161,8 @@ TEST_F(ParkTest, TheConeTakesThreeTapsEachArmedFourSecondsAfterTheLast) {
     const Timetable second = step("Con", 4.1);
     ASSERT_FALSE(second.empty());
     EXPECT_EQ(second[1], (std::pair<double, std::string>{0.0, "pause ConDeco:275"}));
-    EXPECT_EQ(second.back(), (std::pair<double, std::string>{4.0, "anim ConDeco:ConANi3 loop"}));
+    const std::pair<double, std::string> armed{4.0, "anim ConDeco:ConANi3 loop"};
+    EXPECT_NE(std::find(second.begin(), second.end(), armed), second.end());
     EXPECT_EQ(step("Con", 7.1), (Timetable{
                                     {0.0, "effect sounds/selection.mp3"},
                                     {0.0, "pause ConDeco:465"},
@@ -197,8 +189,8 @@ TEST_F(ParkTest, FiveScoopsInTurnAndThenTheCameraPulses) {
                              {0.0, "pause IceCreamBg:" + std::to_string(pauses[k - 1])},
                              {0.0, "anim IceCreamBg:moveIce" + std::to_string(k)},
                              {1.1, "effect sounds/icecreamdrop.mp3"},
-                             {1.1, "explosion"},
-                             {1.1, "anim IceCreamBg:iceAni" + std::to_string(k + 1) + " loop"}}))
+                             {1.1, "anim IceCreamBg:iceAni" + std::to_string(k + 1) + " loop"},
+                             {1.1, "explosion"}}))
             << k;
     }
     const float still = scene->getCameraButton()->getScale();

@@ -53,7 +53,6 @@ protected:
         for (const auto& e : game.events("bridge_out", from)) out.push_back(e.str("json"));
         return out;
     }
-    Node* node(const std::string& name) { return game.driver().findNode(name); }
     GamePlaySceneSnapShot* snap = nullptr;
 };
 
