@@ -37,8 +37,10 @@ const Playthrough kDay[] = {
     {"tests/playthroughs/story_scene1.script", false},
     {"tests/playthroughs/spa.script", false},
     {"tests/playthroughs/mani_cure.script", false},
+    {"tests/playthroughs/make_up.script", false},
     {"tests/playthroughs/tailor_shop.script", false},
     {"tests/playthroughs/atm_money.script", false},
+    {"tests/playthroughs/park.script", false},
     {"tests/playthroughs/promotion.script", true},
 };
 // clang-format on

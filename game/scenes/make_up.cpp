@@ -62,7 +62,11 @@ void GamePlayScenceMakeUp::buildScene() {
         c.sparkle = child(brush, numbered("brushpar", n));
         c.target = child(rootNode, numbered("dummy", n));
         c.layer = childSprite(face, numbered("MakeUpItem", n));
-        if (kOldLayer[i]) c.oldLayer = child(face, kOldLayer[i]);
+        if (kOldLayer[i]) {
+            // Her own lashes and lips, which the shared girl keeps clear for the other scenes.
+            c.oldLayer = child(face, kOldLayer[i]);
+            c.oldLayer->setOpacity(255);
+        }
         c.brush = addTool({
             .node = brush,
             .home = kRaised,

@@ -1,5 +1,5 @@
 // The headless program played from launch through the map to the make-up
-// corner (tests/playthroughs/makeup.script), its trace read back: a look of
+// corner (tests/playthroughs/make_up.script), its trace read back: a look of
 // each tool rubbed on, the photo captured and saved to the desktop gallery,
 // next to the tailor's shop, the screenshots, and not one `missing` event
 // from the pack.
@@ -22,7 +22,7 @@ std::string bytesOf(const std::string& path) {
 
 TEST(MakeUpPlaythrough, RubsALookOfEachToolTakesThePhotoAndGoesOnToTheTailor) {
     bvtest::TempDir dir;
-    const bvtest::PlaythroughRun run = bvtest::runPlaythrough("makeup.script", dir);
+    const bvtest::PlaythroughRun run = bvtest::runPlaythrough("make_up.script", dir);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.scenes(),
               (std::vector<std::string>{"Policy", "Splash", "MainMenu", "GamePlayScenceStory", "GamePlaySceneSelection",
