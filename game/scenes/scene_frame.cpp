@@ -236,6 +236,7 @@ void SceneFrame::nextTapped() {
     const unsigned next = static_cast<unsigned>(values_.number + 1);
     if (!LevelUp::isSceneNumberBuilt(next)) return;
     stopAllEffect();
+    if (values_.nextSound) playEffect(values_.nextSound);
     disableSceneTouch();
     leaveTo(LevelUp::sceneNumberFactory(next));
 }
@@ -248,6 +249,7 @@ void SceneFrame::cameraTapped() {
 void SceneFrame::leaveTo(SceneFactory make, double fade) {
     if (!make || leaving_) return;
     leaving_ = true;
+    leaving();
     leaveScreen(make, fade);
 }
 

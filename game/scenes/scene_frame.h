@@ -78,6 +78,7 @@ struct SceneFrameValues {
     const char* rootFile = "";  // scene file of the root node (and its timeline)
     ButtonPlace home, sound, next, camera;
     const char* homeImage = "home.png";  // the story puts its skip button "skip.png" in the home place
+    const char* nextSound = nullptr;     // played as the next button leaves (after the effects stop); none if null
     BookPlace book = BookPlace::none;
     HintValues hint;
 };
@@ -163,6 +164,9 @@ protected:
     virtual void cameraTapped();
     // Takes the photo (the camera scenes).
     virtual void forwardButtonTapped() {}
+    // Runs once as the scene leaves through leaveTo, before the next screen is
+    // built (a scene that changed the background music puts it back here).
+    virtual void leaving() {}
 
     // ---- tap steps ----
     // The scene's ordered table of tap steps; an enum of the scene indexes it.

@@ -105,6 +105,27 @@ protected:
     }
 };
 
+// A scene whose next button has a sound and which changes the music as it leaves.
+class MusicRoom : public SceneFrame {
+public:
+    static Scene* make() { return scenetest::sceneOf<MusicRoom>(); }
+    const char* typeName() const override { return "MusicRoom"; }
+    int left = 0;
+
+protected:
+    MusicRoom()
+        : SceneFrame({.number = 0,
+                      .rootFile = "Example.csb",
+                      .home = {60, 580},
+                      .next = {210, 580},
+                      .nextSound = "sounds/selection.mp3"}) {}
+    void buildScene() override {}
+    void leaving() override {
+        ++left;
+        playbackGroundMusic("sounds/bg.mp3");
+    }
+};
+
 class ToolkitTest : public scenetest::SceneTest {
 protected:
     void SetUp() override {
@@ -459,6 +480,41 @@ TEST_F(PhotoTest, AFailedPhotoBringsEverythingBackAndIsHandedToNobody) {
     EXPECT_TRUE(logged) << game.describe({"log"}, from);
     game.tap("@home");
     EXPECT_TRUE(room->isLeaving()) << "the screen answers again";
+}
+
+// The order of what a leaving scene does, as "effects_stop", "effect FILE", "music FILE", "scene NAME".
+std::vector<std::string> leavingOrder(const bvtest::GameHarness& game, size_t from) {
+    std::vector<std::string> seen;
+    for (size_t i = from; i < game.all().size(); ++i) {
+        const auto& e = game.all()[i];
+        if (e.ev == "effects_stop") seen.push_back(e.ev);
+        if (e.ev == "effect" && e.str("file").rfind("sounds/expressions/", 0) != 0)
+            seen.push_back("effect " + e.str("file"));
+        if (e.ev == "music" || e.ev == "scene") seen.push_back(e.ev + " " + e.str("file") + e.str("name"));
+    }
+    return seen;
+}
+
+TEST_F(ToolkitTest, TheNextSoundFollowsTheStopAndTheLeavingHookRunsBeforeTheNextScreenIsBuilt) {
+    auto* next = start<MusicRoom>(MusicRoom::make());
+    game.advance(0.6);
+    size_t from = game.mark();
+    game.tap(Vec2{210, 580});
+    EXPECT_EQ(leavingOrder(game, from),
+              (std::vector<std::string>{"effects_stop", "effect sounds/selection.mp3", "music sounds/bg.mp3",
+                                        "scene GamePlayScenceDateAsking"}));
+    EXPECT_EQ(next->left, 1);
+
+    game.until("entered", {{"name", "GamePlayScenceDateAsking"}});
+    auto* home = start<MusicRoom>(MusicRoom::make());
+    game.advance(0.6);
+    from = game.mark();
+    game.tap(Vec2{60, 580});
+    game.tap(Vec2{60, 580});
+    EXPECT_EQ(leavingOrder(game, from),
+              (std::vector<std::string>{"effects_stop", "effect sounds/selection.mp3", "music sounds/bg.mp3",
+                                        "scene GamePlaySceneSelection"}));
+    EXPECT_EQ(home->left, 1) << "once";
 }
 
 }  // namespace
