@@ -97,6 +97,25 @@ protected:
         return static_cast<int>(std::count(files.begin(), files.end(), file));
     }
 
+    // Advances frame by frame until scene's armed step is step (at most timeout
+    // seconds, else the test fails); returns the time it was armed.
+    double waitArmed(const SceneFrame* scene, int step, double timeout = 30) {
+        for (int i = 0; i < timeout * 30 && scene->armedStep() != step; ++i) game.frames(1);
+        EXPECT_EQ(scene->armedStep(), step) << "step " << step << " was not armed within " << timeout << " s";
+        return game.now();
+    }
+
+    // The common finishing steps since from, timed after t0: the book's
+    // "TickAni" and the looping "sounds/tick-sound.mp3" tick seconds after it,
+    // then, finish seconds later, the popup of scene number (its first step
+    // runs the frame after) as expectPopupOf has it.
+    void expectTickThenPopup(const SceneFrame* scene, size_t from, double t0, double tick, double finish, int number) {
+        EXPECT_NEAR(timeOf("anim", "name", "TickAni", from) - t0, tick, 1e-6);
+        EXPECT_NEAR(timeOf("effect", "file", "sounds/tick-sound.mp3", from) - t0, tick, 1e-6);
+        EXPECT_NEAR(timeOf("anim", "file", "levelUpMenu.csb", from) - t0, tick + finish + 1.0 / 30, 1e-6);
+        expectPopupOf(scene, number);
+    }
+
     // Whether anything of kind was recorded since from.
     bool any(const std::string& kind, size_t from) const { return !game.events(kind, from).empty(); }
 
