@@ -351,6 +351,18 @@ void SceneFrame::idleGirl(Node* girl, Anim timeline) {
     // clang-format on
 }
 
+void SceneFrame::idleCouple(Node* couple, Anim timeline) {
+    timeline.speed(0.5f);
+    // clang-format off
+    runForever(couple, {
+        wait(0.5), [timeline] { timeline.play("BreathAni"); },
+        wait(2.3), [timeline] { timeline.play("CommonAni"); },
+        wait(5.0), [timeline] { timeline.play("BothAni"); },
+        wait(10.0),
+    });
+    // clang-format on
+}
+
 void SceneFrame::explosion() {
     if (explosionFx) explosionFx->resetSystem();
 }

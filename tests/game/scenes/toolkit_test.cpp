@@ -13,6 +13,7 @@
 #include "engine/scene/particles.h"
 #include "engine/scene/sprite.h"
 #include "engine/storage/settings_store.h"
+#include "engine/timeline/timeline.h"
 #include "game/scenes/photo.h"
 #include "game/scenes/scene_frame.h"
 #include "game/shell/level_up.h"
@@ -38,7 +39,8 @@ const char* kRoomFile = R"({
     ]}
   ]},
   "animations": [{"name": "toolAni", "start": 0, "end": 20}, {"name": "BreatAni", "start": 30, "end": 40},
-                 {"name": "BrushAni", "start": 50, "end": 60}]
+                 {"name": "BrushAni", "start": 50, "end": 60}, {"name": "BreathAni", "start": 70, "end": 80},
+                 {"name": "CommonAni", "start": 90, "end": 100}, {"name": "BothAni", "start": 110, "end": 120}]
 })";
 
 class Room : public SceneFrame {
@@ -61,6 +63,9 @@ public:
     using SceneFrame::overlaps;
     // The room's own timeline stands in for a girl's.
     void idle() { idleGirl(rootNode, root); }
+    // ... and for a couple's.
+    void idleAsCouple() { idleCouple(rootNode, root); }
+    float rootSpeed() const { return root.get()->getTimeSpeed(); }
 
 protected:
     explicit Room(const std::string& file) : SceneFrame(values(file)) {}
@@ -337,6 +342,21 @@ TEST_F(ToolkitTest, TheGirlsIdleCycleBreathesThenBrushesEveryEightSecondsAndAThi
     const std::vector<std::pair<double, std::string>> expected = {
         {1.0, "BreatAni"}, {3.3, "BrushAni"}, {9.3, "BreatAni"}, {11.6, "BrushAni"}, {17.6, "BreatAni"}};
     EXPECT_EQ(seen, expected) << game.describe({"anim"}, from);
+}
+
+TEST_F(ToolkitTest, TheCouplesIdleCycleRunsAtHalfSpeedEveryEighteenSecondsAndAHalf) {
+    startRoom();
+    const double start = game.now();
+    size_t from = game.mark();
+    room->idleAsCouple();
+    game.advance(19.0);
+    std::vector<std::pair<double, std::string>> seen;
+    for (const auto& e : game.events("anim", from))
+        seen.emplace_back(std::round((e.t - start) * 1000) / 1000, e.str("name"));
+    const std::vector<std::pair<double, std::string>> expected = {
+        {0.5, "BreathAni"}, {2.8, "CommonAni"}, {7.8, "BothAni"}, {18.3, "BreathAni"}};
+    EXPECT_EQ(seen, expected) << game.describe({"anim"}, from);
+    EXPECT_EQ(room->rootSpeed(), 0.5f);
 }
 
 TEST_F(ToolkitTest, ExplosionsAndBurstsAreInTheTrace) {
