@@ -5,6 +5,7 @@
 #include "game/scenes/date_asking.h"
 #include "game/scenes/make_up.h"
 #include "game/scenes/mani_cure.h"
+#include "game/scenes/movie.h"
 #include "game/scenes/park.h"
 #include "game/scenes/spa.h"
 #include "game/scenes/story.h"
@@ -22,7 +23,7 @@ SceneFactory kNumberedScenes[] = {
     &GamePlayScenceATMMoney::createScene,    // 6
     nullptr,                                 // 7 GamePlayScenceFoodCourt
     nullptr,                                 // 8 GamePlayScenceShopping
-    nullptr,                                 // 9 GamePlayScenceMovie
+    &GamePlayScenceMovie::createScene,       // 9
     &GamePlayScencePark::createScene,        // 10
 };
 constexpr unsigned kSceneCount = sizeof kNumberedScenes / sizeof kNumberedScenes[0];

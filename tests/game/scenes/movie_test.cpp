@@ -1,0 +1,270 @@
+// Scene 9, the cinema: the steps one after another with nothing answering while
+// a chain runs, the tablet's pictures only in the order 1, 2, 3, the drink's
+// sound cut after 1.9 s, the film's music and the common music back 3.0 s
+// later, home or next during the film music restoring "sounds/bg.mp3" before
+// the next screen is built, the cashier's pupil reaching farther than the
+// couple's, and the ending with the popup for scene 9.
+#include "game/scenes/movie.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/sprite.h"
+#include "game/shell/level_up.h"
+#include "game/shell/scene_selection.h"
+#include "game/shell/scene_table.h"
+#include "scene_support.h"
+
+using namespace engine;
+using Scene9 = GamePlayScenceMovie;
+
+namespace {
+
+// The tap target of each step, in the order of the scene's table.
+const char* const kTarget[] = {"WorkingItem1", "WorkingItem2", "PopCon1", "PopCon2", "juiceWorking",
+                               "pic1",         "pic2",         "pic3",    "Touch"};
+// The steps in the order the script arms them.
+const Scene9::Step kScript[] = {Scene9::kPopcorn,  Scene9::kScoop1,   Scene9::kScoop2,   Scene9::kDrink, Scene9::kFill,
+                                Scene9::kPicture1, Scene9::kPicture2, Scene9::kPicture3, Scene9::kFilm};
+
+class MovieTest : public scenetest::SceneTest {
+protected:
+    void startScene() {
+        scene = start<Scene9>(Scene9::createScene());
+        ASSERT_NE(scene, nullptr);
+        entered = game.now();
+    }
+    double waitArmed(int step) { return SceneTest::waitArmed(scene, step); }
+    void tapStep(int step) { game.tap("@" + std::string(kTarget[step])); }
+    // Takes each step as it is armed, up to the moment step is armed.
+    void playTo(Scene9::Step step) {
+        for (size_t taken = 0; taken <= std::size(kScript); ++taken) {
+            for (int i = 0; i < 900 && scene->armedStep() == Scene9::kNoStep; ++i) game.frames(1);
+            if (scene->armedStep() == step) return;
+            ASSERT_NE(scene->armedStep(), Scene9::kNoStep) << "stuck on the way to step " << step;
+            tapStep(scene->armedStep());
+        }
+        FAIL() << "step " << step << " never armed";
+    }
+    // The animations since from, without the idle loops of the couple and the hand.
+    std::vector<std::string> steps(size_t from) const {
+        std::vector<std::string> out;
+        for (const auto& a : anims(from))
+            if (a.rfind("girl:", 0) != 0 && a != "Hand:HandAni") out.push_back(a);
+        return out;
+    }
+    // "music FILE", "music_stop", "scene NAME", "effects_stop" and "effect FILE" since from, in order.
+    std::vector<std::string> leaving(size_t from) const {
+        std::vector<std::string> seen;
+        for (size_t i = from; i < game.all().size(); ++i) {
+            const auto& e = game.all()[i];
+            if (e.ev == "music" || e.ev == "scene") seen.push_back(e.ev + " " + e.str("file") + e.str("name"));
+            if (e.ev == "music_stop" || e.ev == "effects_stop") seen.push_back(e.ev);
+            if (e.ev == "effect" && e.str("file") == "sounds/selection.mp3") seen.push_back("effect selection");
+        }
+        return seen;
+    }
+
+    // Whether node is drawn on the screen: it and all above it visible, of some
+    // size, its centre inside the screen (a player cannot tap anything else).
+    static bool shown(const Node* node) {
+        for (const Node* n = node; n; n = n->getParent())
+            if (!n->isVisible()) return false;
+        const Rect box = node->getParent()->getNodeToWorldTransform().applyRect(node->getBoundingBox());
+        const Vec2 centre = box.origin + Vec2(box.size.width / 2, box.size.height / 2);
+        return box.size.width > 0 && box.size.height > 0 && Rect(0, 0, 960, 640).containsPoint(centre);
+    }
+
+    Scene9* scene = nullptr;
+    double entered = 0;
+};
+
+TEST_F(MovieTest, TheStepsComeOneAfterAnotherAndTapsDuringAChainDoNothing) {
+    startScene();
+    double ready = waitArmed(Scene9::kPopcorn);
+    EXPECT_NEAR(ready - entered, 10.1, 1e-6);
+    EXPECT_FALSE(node("Hand")->isVisible()) << "the scene file keeps it hidden for the popcorn";
+    auto tapAll = [&](const char* when) {
+        size_t from = game.mark();
+        for (const char* target : kTarget)
+            if (shown(node(target))) game.tap("@" + std::string(target));
+        EXPECT_TRUE(effects(from).empty()) << when << ": " << game.describe({"effect"}, from);
+    };
+    // Only the armed step's target answers, once; during its chain nothing does.
+    for (Scene9::Step s : kScript) {
+        waitArmed(s);
+        for (Scene9::Step other : kScript) {
+            if (other == s || !shown(node(kTarget[other]))) continue;
+            size_t from = game.mark();
+            tapStep(other);
+            EXPECT_TRUE(effects(from).empty()) << kTarget[other] << " while " << kTarget[s] << " is armed";
+        }
+        size_t from = game.mark();
+        tapStep(s);
+        EXPECT_FALSE(steps(from).empty()) << kTarget[s] << " did not answer";
+        EXPECT_EQ(scene->armedStep(), Scene9::kNoStep);
+        if (s != Scene9::kFilm) tapAll(kTarget[s]);
+    }
+    EXPECT_TRUE(node("Character/girl/Main_0/leftArmBoneTop/leftArmBoneCenter/leftArmBoneDown/PopCon")->isVisible())
+        << "the boy has his popcorn";
+}
+
+TEST_F(MovieTest, ThePicturesAnswerOnlyInTheOrderOneTwoThree) {
+    startScene();
+    playTo(Scene9::kPicture1);
+    EXPECT_TRUE(node("Hand")->isVisible());
+    EXPECT_EQ(node("Hand")->getPosition(), Vec2(427.05f, 468.14f));
+    auto tapPicture = [&](int k) {
+        size_t from = game.mark();
+        game.tap("@pic" + std::to_string(k));
+        EXPECT_EQ(effects(from), (std::vector<std::string>{"sounds/tab-button-press.mp3"})) << k;
+        EXPECT_EQ(steps(from), (std::vector<std::string>{"Tab:movepic" + std::to_string(k)})) << k;
+        EXPECT_FALSE(node("Hand")->isVisible());
+    };
+    expectTapDoesNothing("pic2", "picture 1 comes first", {"girl", "Hand"});
+    expectTapDoesNothing("pic3", "picture 1 comes first", {"girl", "Hand"});
+    tapPicture(1);
+    expectTapDoesNothing("pic2", "picture 2 is ready 1.0 s later", {"girl", "Hand"});
+    waitArmed(Scene9::kPicture2);
+    EXPECT_TRUE(node("Hand")->isVisible());
+    expectTapDoesNothing("pic3", "picture 2 comes first", {"girl", "Hand"});
+    tapPicture(2);
+    waitArmed(Scene9::kPicture3);
+    size_t from = game.mark();
+    tapPicture(3);
+    double tapped = timeOf("anim", "name", "movepic3", from);
+    double ready = waitArmed(Scene9::kFilm);
+    EXPECT_NEAR(ready - tapped, 6.1, 1e-6);
+    EXPECT_FALSE(node("Hand")->isVisible()) << "it stays hidden for the screen";
+    EXPECT_EQ(node("Hand")->getPosition(), Vec2(295, 376));
+    EXPECT_TRUE(node("MovieBg")->isVisible());
+    EXPECT_EQ(node("MovieBg")->getOpacity(), 255) << "faded in";
+}
+
+TEST_F(MovieTest, TheFilmHasItsMusicAndTheCommonMusicComesBackThreeSecondsLater) {
+    startScene();
+    EXPECT_FALSE(node("MovieBg")->isVisible());
+    EXPECT_EQ(node("MovieBg")->getOpacity(), 0);
+    playTo(Scene9::kFilm);
+    size_t from = game.mark();
+    tapStep(Scene9::kFilm);
+    game.advance(12.0);
+    double tapped = timeOf("anim", "name", "work0", from);
+    ASSERT_GE(tapped, 0);
+    EXPECT_EQ(leaving(from), (std::vector<std::string>{"music_stop", "music sounds/moviebg.mp3", "music_stop",
+                                                       "music sounds/bg.mp3", "effects_stop"}));
+    EXPECT_NEAR(timeOf("music", "file", "sounds/moviebg.mp3", from) - tapped, 0, 1e-6);
+    EXPECT_NEAR(timeOf("music", "file", "sounds/bg.mp3", from) - tapped, 3.0, 1e-6);
+    EXPECT_NEAR(timeOf("effect", "file", "sounds/in-between-movie-watch.mp3", from) - tapped, 3.0, 1e-6);
+    expectTickThenPopup(scene, from, tapped, 7.0, 4.1, 9);
+    EXPECT_FALSE(any("missing", 0)) << game.describe({"missing"});
+}
+
+TEST_F(MovieTest, HomeOrNextDuringTheFilmMusicRestoresTheCommonMusicBeforeTheNextScreen) {
+    // Scene 10 may not be built into this program: the map stands in for it.
+    const SceneFactory park = numberedSceneFactory(10);
+    if (!park) setNumberedSceneFactory(10, &GamePlaySceneSelection::createScene);
+    struct Case {
+        Vec2 button;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {{750, 580},
+         {"effects_stop", "effect selection", "music_stop", "music sounds/bg.mp3", "scene GamePlaySceneSelection"}},
+        {{910, 580},
+         {"effects_stop", "effect selection", "music_stop", "music sounds/bg.mp3",
+          std::string("scene ") + (park ? "GamePlayScencePark" : "GamePlaySceneSelection")}},
+    };
+    for (const Case& c : cases) {
+        startScene();
+        playTo(Scene9::kFilm);
+        tapStep(Scene9::kFilm);
+        game.advance(1.5);
+        size_t from = game.mark();
+        game.tap(c.button);
+        auto seen = leaving(from);
+        // The next screen may start its own music once it is built: only what comes before it counts.
+        auto scene =
+            std::find_if(seen.begin(), seen.end(), [](const std::string& s) { return s.rfind("scene ", 0) == 0; });
+        ASSERT_NE(scene, seen.end()) << c.button.x;
+        EXPECT_EQ(std::vector<std::string>(seen.begin(), scene + 1), c.order) << c.button.x;
+        game.advance(2.0);
+        EXPECT_EQ(timeOf("effect", "file", "sounds/in-between-movie-watch.mp3", from), -1) << "the film's chain went";
+    }
+    setNumberedSceneFactory(10, park);
+}
+
+TEST_F(MovieTest, NextToAParkThatIsNotBuiltLeavesTheFilmMusicAlone) {
+    const SceneFactory park = numberedSceneFactory(10);
+    setNumberedSceneFactory(10, nullptr);
+    startScene();
+    playTo(Scene9::kFilm);
+    tapStep(Scene9::kFilm);
+    game.advance(1.0);
+    size_t from = game.mark();
+    game.tap(Vec2{910, 580});
+    EXPECT_EQ(leaving(from), (std::vector<std::string>{})) << "no sound, no music change, no scene change";
+    EXPECT_FALSE(scene->isLeaving());
+    game.advance(2.1);
+    EXPECT_GE(timeOf("music", "file", "sounds/bg.mp3", from), 0) << "the film goes on to its end";
+    setNumberedSceneFactory(10, park);
+}
+
+TEST_F(MovieTest, TheDrinkFillsWithASoundCutAfterOnePointNineSeconds) {
+    startScene();
+    playTo(Scene9::kFill);
+    size_t from = game.mark();
+    tapStep(Scene9::kFill);
+    double tapped = timeOf("anim", "name", "jucieDrop", from);
+    ASSERT_GE(tapped, 0);
+    game.advance(4.0);
+    auto filled = game.events("effect", from);
+    ASSERT_EQ(filled.size(), 1u) << game.describe({"effect"}, from);
+    EXPECT_EQ(filled[0].str("file"), "sounds/glass-filled.mp3");
+    EXPECT_TRUE(filled[0].get("loop")->asBool());
+    EXPECT_NEAR(filled[0].t - tapped, 1.3, 1e-6);
+    EXPECT_NEAR(game.events("effects_stop", from).at(0).t - tapped, 3.2, 1e-6);
+}
+
+TEST_F(MovieTest, TheCashiersPupilReachesFartherThanTheCouples) {
+    startScene();
+    const char* const pupils[] = {"Character/girl/Main/faceBone/lenBone/len",
+                                  "Character/girl/Main_0/faceBone/lenBone/len", "girl2/Main/faceBone/lenBone/len"};
+    const float kReach[] = {3, 3, 5};
+    const Vec2 finger{950, 630};  // above and right of every eye
+    Vec2 rest[3], eyeAt[3];
+    for (int i = 0; i < 3; ++i) {
+        Node* pupil = node(pupils[i]);
+        rest[i] = pupil->getPosition();
+        // Where the eye follow measures the eye from (Animations::iMover).
+        eyeAt[i] = pupil->getNodeToWorldTransform().apply(pupil->getPosition());
+    }
+    down(finger);
+    for (int i = 0; i < 3; ++i) {
+        // The move along x is reach times the finger's share of the way from the eye to the right edge.
+        const float share = (finger.x - eyeAt[i].x) / (960 - eyeAt[i].x);
+        EXPECT_NEAR((node(pupils[i])->getPosition().x - rest[i].x) / share, kReach[i], 1e-3) << pupils[i];
+    }
+    up(finger);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(node(pupils[i])->getPosition(), rest[i]) << pupils[i] << " back at rest";
+    EXPECT_FALSE(node("girl2/DrumBone")->isVisible());
+}
+
+TEST_F(MovieTest, TouchTargetsAreFoundByName) {
+    startScene();
+    waitArmed(Scene9::kPopcorn);
+    expectTargetsWithButtons({"WorkingItem1", "WorkingItem2"});
+    game.tap("@WorkingItem1");
+    waitArmed(Scene9::kScoop1);
+    expectTargetsWithButtons({"PopCon1", "PopCon2", "WorkingItem2"});
+    playTo(Scene9::kFill);
+    expectTargetsWithButtons({"juiceWorking"});
+    playTo(Scene9::kPicture1);
+    expectTargetsWithButtons({"pic1", "pic2", "pic3"});
+    playTo(Scene9::kFilm);
+    expectTargetsWithButtons({"Touch"});
+}
+
+}  // namespace
