@@ -7,6 +7,7 @@
 #include "game/scenes/mani_cure.h"
 #include "game/scenes/movie.h"
 #include "game/scenes/park.h"
+#include "game/scenes/shopping.h"
 #include "game/scenes/spa.h"
 #include "game/scenes/story.h"
 #include "game/scenes/tailor_shop.h"
@@ -22,7 +23,7 @@ SceneFactory kNumberedScenes[] = {
     &GamePlayScenceTailorShop::createScene,  // 5
     &GamePlayScenceATMMoney::createScene,    // 6
     nullptr,                                 // 7 GamePlayScenceFoodCourt
-    nullptr,                                 // 8 GamePlayScenceShopping
+    &GamePlayScenceShopping::createScene,    // 8
     &GamePlayScenceMovie::createScene,       // 9
     &GamePlayScencePark::createScene,        // 10
 };
