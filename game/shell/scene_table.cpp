@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "game/scenes/atm_money.h"
 #include "game/scenes/date_asking.h"
+#include "game/scenes/food_court.h"
 #include "game/scenes/make_up.h"
 #include "game/scenes/mani_cure.h"
 #include "game/scenes/movie.h"
@@ -22,7 +23,7 @@ SceneFactory kNumberedScenes[] = {
     &GamePlayScenceMakeUp::createScene,      // 4
     &GamePlayScenceTailorShop::createScene,  // 5
     &GamePlayScenceATMMoney::createScene,    // 6
-    nullptr,                                 // 7 GamePlayScenceFoodCourt
+    &GamePlayScenceFoodCourt::createScene,   // 7
     &GamePlayScenceShopping::createScene,    // 8
     &GamePlayScenceMovie::createScene,       // 9
     &GamePlayScencePark::createScene,        // 10
