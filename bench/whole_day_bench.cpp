@@ -40,6 +40,9 @@ const Playthrough kDay[] = {
     {"tests/playthroughs/make_up.script", false},
     {"tests/playthroughs/tailor_shop.script", false},
     {"tests/playthroughs/atm_money.script", false},
+    {"tests/playthroughs/food_court.script", false},
+    {"tests/playthroughs/shopping.script", false},
+    {"tests/playthroughs/movie.script", false},
     {"tests/playthroughs/park.script", false},
     {"tests/playthroughs/promotion.script", true},
 };
