@@ -137,15 +137,9 @@ void GamePlayScenceATMMoney::intro() {
             arm(kBell);
         },
     });
-    runForever(girlNode, {
-        wait(1.0), [this] { girl.play("BreatAni"); },
-        wait(3.3),
-    });
-    runForever(boyNode, {
-        wait(1.0), [this] { boy.play("BreatAni"); },
-        wait(3.9),
-    });
     // clang-format on
+    idleBreathing(girlNode, girl, 3.3);
+    idleBreathing(boyNode, boy, 3.9);
 }
 
 // ---------------------------------------------------------------- the bell

@@ -121,11 +121,8 @@ void GamePlayScenceFoodCourt::intro() {
         wait(1.0), [this] { root.play("MenuComing"); },
         wait(1.1), [this] { explosion(); showHint(); arm(kG1); },
     });
-    runForever(boyNode, {
-        wait(1.0), [this] { boy.play("BreatAni"); },
-        wait(3.9),
-    });
     // clang-format on
+    idleBreathing(boyNode, boy, 3.9);
 }
 
 // ---------------------------------------------------------------- a step's tap

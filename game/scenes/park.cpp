@@ -77,15 +77,9 @@ void GamePlayScencePark::intro() {
         wait(2.0), [this] { root.play("GirlGoing"); },
         wait(2.0), [this] { showHint(); arm(kSwing); },
     });
-    runForever(girlNode, {
-        wait(1.0), [this] { girl.play("BreatAni"); },
-        wait(3.3),
-    });
-    runForever(boyNode, {
-        wait(1.0), [this] { boy.play("BreatAni"); },
-        wait(3.9),
-    });
     // clang-format on
+    idleBreathing(girlNode, girl, 3.3);
+    idleBreathing(boyNode, boy, 3.9);
 }
 
 // ---------------------------------------------------------------- the swing and the chocolates

@@ -341,28 +341,6 @@ void SceneFrame::followEye(Node* pupil, float reach) {
     if (pupil && !isStandIn(pupil)) eyes_.push_back({pupil, pupil->getPosition(), reach});
 }
 
-void SceneFrame::idleGirl(Node* girl, Anim timeline) {
-    // clang-format off
-    runForever(girl, {
-        wait(1.0), [timeline] { timeline.play("BreatAni"); },
-        wait(2.3), [timeline] { timeline.play("BrushAni"); },
-        wait(5.0),
-    });
-    // clang-format on
-}
-
-void SceneFrame::idleCouple(Node* couple, Anim timeline) {
-    timeline.speed(0.5f);
-    // clang-format off
-    runForever(couple, {
-        wait(0.5), [timeline] { timeline.play("BreathAni"); },
-        wait(2.3), [timeline] { timeline.play("CommonAni"); },
-        wait(5.0), [timeline] { timeline.play("BothAni"); },
-        wait(10.0),
-    });
-    // clang-format on
-}
-
 void SceneFrame::explosion() {
     if (explosionFx) explosionFx->resetSystem();
 }

@@ -200,13 +200,6 @@ protected:
     static std::string numbered(const std::string& prefix, int k) { return prefix + std::to_string(k); }
     // A pupil that follows the finger with that reach; its rest place is its position now.
     void followEye(engine::Node* pupil, float reach = 3);
-    // The girl's idle cycle on her node, for the scene's life: wait 1.0, her
-    // timeline's "BreatAni"; wait 2.3, "BrushAni"; wait 5.0; and again.
-    void idleGirl(engine::Node* girl, Anim timeline);
-    // The couple's ("BoyGirlMain.csb") on their node, for the scene's life: their
-    // timeline at half speed; wait 0.5, "BreathAni"; wait 2.3, "CommonAni";
-    // wait 5.0, "BothAni"; wait 10.0; and again.
-    void idleCouple(engine::Node* couple, Anim timeline);
     // Restarts the explosion effect at its place.
     void explosion();
     // Hit tests, with the finger and the boxes taken to one space (the scene's),

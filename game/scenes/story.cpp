@@ -55,15 +55,7 @@ void GamePlayScenceStory::buildScene() {
 }
 
 void GamePlayScenceStory::intro() {
-    girl.speed(0.5f);
-    // clang-format off
-    runForever(girlNode, {
-        wait(0.5), [this] { girl.play("BreathAni"); },
-        wait(2.3), [this] { girl.play("CommonAni"); },
-        wait(5.0), [this] { girl.play("BothAni"); },
-        wait(8.0),
-    });
-    // clang-format on
+    idleCouple(girlNode, girl, 8.0);
 
     // The narration timetable: page 1 from 3 s, page 2 from 17.5 s, page 3 from 35.5 s, the end at 58 s.
     // clang-format off

@@ -135,17 +135,13 @@ void GamePlayScenceTailorShop::intro() {
         wait(1.0), [this] { popup.play("ChangeText"); root.play("TableComing"); },
         wait(1.2), [this] { showHint(); arm(kOffer1); },
     });
-    runForever(girl1Node, {
-        wait(1.0), [this] { girl1.play("BreatAni"); },
-        wait(2.3), [this] { girl1.play("BrushAni"); },
-        wait(5.0),
-    });
     runForever(girl2Node, {
         wait(1.0), [this] { girl2.play("BreatAni"); },
         wait(2.3), [this] { girl2.play("HeadAni"); },
         wait(4.2),
     });
     // clang-format on
+    idleGirl(girl1Node, girl1);
 }
 
 // ---------------------------------------------------------------- the dress box

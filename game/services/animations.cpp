@@ -184,6 +184,37 @@ Action* Animations::runForever(Node* node, std::initializer_list<chain::Step> st
     return chain::runForever(node, steps);
 }
 
+void Animations::idleGirl(Node* girl, Anim timeline) {
+    // clang-format off
+    runForever(girl, {
+        wait(1.0), [timeline] { timeline.play("BreatAni"); },
+        wait(2.3), [timeline] { timeline.play("BrushAni"); },
+        wait(5.0),
+    });
+    // clang-format on
+}
+
+void Animations::idleBreathing(Node* character, Anim timeline, double rest) {
+    // clang-format off
+    runForever(character, {
+        wait(1.0), [timeline] { timeline.play("BreatAni"); },
+        wait(rest),
+    });
+    // clang-format on
+}
+
+void Animations::idleCouple(Node* couple, Anim timeline, double rest) {
+    timeline.speed(0.5f);
+    // clang-format off
+    runForever(couple, {
+        wait(0.5), [timeline] { timeline.play("BreathAni"); },
+        wait(2.3), [timeline] { timeline.play("CommonAni"); },
+        wait(5.0), [timeline] { timeline.play("BothAni"); },
+        wait(rest),
+    });
+    // clang-format on
+}
+
 void Animations::addBlackBand() {
     Sprite* band = Sprite::create("black.png");
     band->setName("blackBand");

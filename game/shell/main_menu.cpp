@@ -124,18 +124,12 @@ void MainMenu::onEnterTransitionDidFinish() {
     playEffect("sounds/welcome.mp3");
     mainTimeline.loop("MainAni");
     playTimeline.loop("PlayAni");
-    girl1Timeline.speed(kGirlTimeSpeed);
+    idleCouple(girl1, girl1Timeline);
     girl2Timeline.speed(kGirlTimeSpeed);
     // clang-format off
     runChain({
         wait(0.5), [this] { titleTimeline.play("textComing"); },
         wait(3.2), [this] { titleTimeline.loop("textAni"); },
-    });
-    runForever(girl1, {
-        wait(0.5), [this] { girl1Timeline.play("BreathAni"); },
-        wait(2.3), [this] { girl1Timeline.play("CommonAni"); },
-        wait(5.0), [this] { girl1Timeline.play("BothAni"); },
-        wait(10.0),
     });
     runForever(girl2, {
         wait(1.0), [this] { girl2Timeline.play("BreatAni"); },
