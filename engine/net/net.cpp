@@ -69,7 +69,6 @@ bool configure(Transfer& t) {
     set(curl_easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(&t)));
     set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onWrite));
     set(curl_easy_setopt(e, CURLOPT_WRITEDATA, static_cast<void*>(&t)));
-    set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer));
     set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L));
     set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
@@ -96,8 +95,9 @@ Outcome outcomeOf(Transfer& t, CURLcode result) {
     } else if (t.overCap || result == CURLE_FILESIZE_EXCEEDED) {
         o.error = "body larger than " + std::to_string(t.cap) + " bytes";
     } else if (result != CURLE_OK) {
-        o.error = t.errorBuffer[0] ? std::string(t.errorBuffer) : curl_easy_strerror(result);
-        if (t.consumeFailed) o.error = "could not store the body";
+        // curl's detailed messages carry wall-clock figures ("after 2 ms"), which
+        // would make two runs of one script log differently: the code's fixed text it is.
+        o.error = t.consumeFailed ? "could not store the body" : curl_easy_strerror(result);
     } else {
         o.completed = true;
     }
@@ -151,10 +151,19 @@ Transfer::~Transfer() {
     if (easy) curl_easy_cleanup(easy);
 }
 
+bool hasControlCharacter(const std::string& url) {
+    return std::any_of(url.begin(), url.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
+}
+
 void start(std::unique_ptr<Transfer> transfer) {
     Multi& m = multi();
     Transfer& t = *transfer;
     t.id = m.nextId++;
+    // curl reads the address only up to a NUL: what it fetched would not be what was asked for.
+    if (t.startError.empty() && hasControlCharacter(t.url)) t.startError = "the address holds a control character";
     if (t.startError.empty()) {
         if (!m.handle()) {
             t.startError = "networking is unavailable";

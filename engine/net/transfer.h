@@ -45,11 +45,13 @@ public:
     size_t received = 0;
     bool overCap = false;
     bool consumeFailed = false;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
+// Whether url holds a byte below 0x20 or DEL (a NUL would cut it short for curl).
+bool hasControlCharacter(const std::string& url);
 // Takes ownership and starts the transfer. Never calls back from inside:
-// a transfer that cannot start fails at the next poll.
+// a transfer that cannot start (an address with a control character among
+// them) fails at the next poll.
 void start(std::unique_ptr<Transfer> transfer);
 // Drops every transfer of owner without finishing it (abandon() runs). Returns how many.
 size_t abandonAll(const void* owner);

@@ -121,6 +121,15 @@ ExitFeed parseExitFeed(const std::string& text) {
     return feed;
 }
 
+std::string pictureAddressProblem(const std::string& address) {
+    if (address.empty()) return "there is no address";
+    for (char c : address) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) return "the address holds a control character";
+    }
+    return "";
+}
+
 bool isStoreAppId(const std::string& id) {
     if (id.empty() || id.size() > kMaxAppIdLength) return false;
     int parts = 0;

@@ -46,6 +46,11 @@ std::optional<int> leadingInt(const std::string& text);
 StartFeed parseStartFeed(const std::string& text);
 ExitFeed parseExitFeed(const std::string& text);
 
+// Why a feed's picture address cannot be fetched, or "" when it can: it must
+// not be empty, nor hold a control character (curl would read it only up to a
+// NUL and fetch something else than the feed names).
+std::string pictureAddressProblem(const std::string& address);
+
 // Whether id has the package-name form: two or more "."-separated parts of
 // letters, digits and underscores, each starting with a letter (at most 255 characters).
 bool isStoreAppId(const std::string& id);

@@ -18,6 +18,11 @@ constexpr const char* kExitBatch = "exitLoader";
 constexpr const char* kAdBatch = "promotionLoader";
 constexpr const char* kNewAppsBatch = "thumbLoader";
 
+constexpr Promotion::PictureRow kExitPicture{"exitImage.png", "exitImagePath", "downloadExitImageComplete", kExitBatch};
+constexpr Promotion::PictureRow kAdPicture{"adImage.png", "adImagePath", "downloadAdImageComplete", kAdBatch};
+constexpr Promotion::PictureRow kNewAppsPicture{"newImage.png", "newImagePath", "downloadThumbImageComplete",
+                                                kNewAppsBatch};
+
 bool answered(const net::HttpResponse* response) {
     // A body cut off at its cap arrives as 200 with nothing in it: that is no feed either.
     return response && response->succeeded && response->responseCode == 200;
@@ -104,31 +109,26 @@ void Promotion::onHttpRequestCompleted2(net::HttpClient* client, net::HttpRespon
     if (!start_.adImage.empty()) downLoadImagePro();
 }
 
-void Promotion::downLoadImageExit() {
-    if (exitPictureStarted_) return;
-    exitPictureStarted_ = true;
-    SettingsStore& store = SettingsStore::instance();
-    store.setBool("downloadExitImageComplete", false);
-    store.setString("exitImagePath", engine::Files::instance().getWritablePath() + "exitImage.png");
-    downloadImageFromUrl({exit_.image}, {"exitImage.png"}, kExitBatch);
-}
+void Promotion::downLoadImageExit() { downloadPicture(kExitPicture, exitPictureStarted_, exit_.image); }
 
-void Promotion::downLoadImagePro() {
-    if (adPictureStarted_) return;
-    adPictureStarted_ = true;
-    SettingsStore& store = SettingsStore::instance();
-    store.setBool("downloadAdImageComplete", false);
-    store.setString("adImagePath", engine::Files::instance().getWritablePath() + "adImage.png");
-    downloadImageFromUrl({start_.adImage}, {"adImage.png"}, kAdBatch);
-}
+void Promotion::downLoadImagePro() { downloadPicture(kAdPicture, adPictureStarted_, start_.adImage); }
 
-void Promotion::downLoadImageThumb() {
-    if (newAppsPictureStarted_) return;
-    newAppsPictureStarted_ = true;
+void Promotion::downLoadImageThumb() { downloadPicture(kNewAppsPicture, newAppsPictureStarted_, start_.newAppsImage); }
+
+void Promotion::downloadPicture(const PictureRow& row, bool& started, const std::string& address) {
+    if (started) return;
+    // Refused before the once-only guard: a later feed with a good address still gets its picture.
+    if (std::string problem = game::pictureAddressProblem(address); !problem.empty()) {
+        engine::log("promotion picture %s not fetched: %s", row.batch, problem.c_str());
+        // No batch starts: "laodingImages" says only whether another one is still running.
+        SettingsStore::instance().setBool("laodingImages", batchesInFlight_ > 0);
+        return;
+    }
+    started = true;
     SettingsStore& store = SettingsStore::instance();
-    store.setBool("downloadThumbImageComplete", false);
-    store.setString("newImagePath", engine::Files::instance().getWritablePath() + "newImage.png");
-    downloadImageFromUrl({start_.newAppsImage}, {"newImage.png"}, kNewAppsBatch);
+    store.setBool(row.readyKey, false);
+    store.setString(row.pathKey, engine::Files::instance().getWritablePath() + row.file);
+    downloadImageFromUrl({address}, {row.file}, row.batch);
 }
 
 void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls, const std::vector<std::string>& names,

@@ -35,7 +35,8 @@ public:
     // The start feed arrived.
     void onHttpRequestCompleted2(engine::net::HttpClient* client, engine::net::HttpResponse* response);
     // Each starts its picture's download once per instance ("exitImage.png",
-    // "adImage.png", "newImage.png" in the writable folder).
+    // "adImage.png", "newImage.png" in the writable folder). An address that is
+    // empty or holds a control character starts nothing (logged).
     void downLoadImageExit();
     void downLoadImagePro();
     void downLoadImageThumb();
@@ -54,8 +55,17 @@ public:
     const game::StartFeed& startFeed() const { return start_; }
     const game::ExitFeed& exitFeed() const { return exit_; }
 
+    // One picture's file, settings keys and batch name.
+    struct PictureRow {
+        const char* file;
+        const char* pathKey;
+        const char* readyKey;
+        const char* batch;
+    };
+
 private:
     void requestFeed(const char* path, bool exitFeed);
+    void downloadPicture(const PictureRow& row, bool& started, const std::string& address);
     // A batch ended either way: "laodingImages" stays true only while another is in flight.
     void batchEnded();
 

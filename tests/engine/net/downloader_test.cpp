@@ -138,6 +138,7 @@ TEST_F(DownloaderTest, FailureKeepsThePreviousFileAndLeavesNoTemporary) {
         {"redirect to file", server_.url("/to-file"), -1, true},
         {"redirect to ftp", server_.url("/to-ftp?port=" + std::to_string(ftp.port())), -1, false},
         {"four redirects", server_.url("/hop/4"), -1, true},
+        {"NUL in the address", bvtest::addressWithNul(server_.url("/hello")), 0, true},
     };
     useShortLimit();
     const fs::path dest = dir_ / "exitImage.png";
@@ -161,6 +162,7 @@ TEST_F(DownloaderTest, FailureKeepsThePreviousFileAndLeavesNoTemporary) {
             EXPECT_EQ(errors_[0].code, c.code);
         }
         EXPECT_NE(errors_[0].message, "");
+        EXPECT_FALSE(bvtest::carriesClockFigure(errors_[0].message)) << errors_[0].message;
         if (c.previous) {
             EXPECT_EQ(readFile(dest), "old picture");
             EXPECT_EQ(listing(dir_), (std::set<std::string>{"exitImage.png"}));

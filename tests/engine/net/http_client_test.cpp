@@ -109,6 +109,8 @@ TEST_F(HttpClientTest, FailuresAreReportedAndNeverLeakABody) {
         {"four redirects", server_.url("/hop/4"), -1, ""},
         {"10 MB declared", server_.url("/huge"), -1, ""},
         {"10 MB chunked", server_.url("/huge-chunked"), -1, ""},
+        {"NUL in the address", bvtest::addressWithNul(server_.url("/hello")), 0, ""},
+        {"line break in the address", server_.url("/hello\r\nX-Injected: 1"), 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +123,7 @@ TEST_F(HttpClientTest, FailuresAreReportedAndNeverLeakABody) {
         }
         EXPECT_EQ(got->bodyText(), c.body);
         EXPECT_NE(got->errorText, "");
+        EXPECT_FALSE(bvtest::carriesClockFigure(got->errorText)) << got->errorText;
         auto http = events("http");
         ASSERT_EQ(http.size(), 2u);
         EXPECT_EQ(http[1].str("ok"), "false");
@@ -156,6 +159,7 @@ TEST_F(HttpClientTest, SilentServerHitsTheTotalTimeLimit) {
     EXPECT_FALSE(got->succeeded);
     EXPECT_EQ(got->responseCode, 0);
     EXPECT_TRUE(got->body.empty());
+    EXPECT_FALSE(bvtest::carriesClockFigure(got->errorText)) << got->errorText;
 }
 
 // The headless rule: a prompt server is answered within the poll of one frame.

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -99,6 +100,16 @@ bool pollUntil(Done done, int iterations = 200) {
     for (int i = 0; i < iterations && !done(); ++i) engine::net::poll(0.05);
     return done();
 }
+
+// Whether text carries a figure of wall time ("after 2 ms"): error texts must
+// not, or two runs of one script would log differently.
+inline bool carriesClockFigure(const std::string& text) {
+    static const std::regex figure("[0-9]+ *(ms|milliseconds|seconds)\\b");
+    return std::regex_search(text, figure);
+}
+
+// An address that holds a NUL: curl would fetch /hello, cut short there.
+inline std::string addressWithNul(const std::string& url) { return url + std::string(1, '\0') + "/../secret.png"; }
 
 // Registers the routes every network test uses.
 inline void addStandardRoutes(httplib::Server& s) {

@@ -130,6 +130,41 @@ TEST_F(PromotionTest, EachPictureIsDownloadedOncePerProcess) {
         EXPECT_EQ(server->hits(p), 1) << p;
 }
 
+// A picture address the downloader cannot fetch as written (none at all, or
+// one holding a control character, which curl would read only up to a NUL)
+// starts no download; the next feed with a good address still gets its picture.
+TEST_F(PromotionTest, PictureAddressesThatCannotBeFetchedStartNoDownload) {
+    const std::string picture = server->url("/pictures/adImage.png");
+    const struct {
+        const char* name;
+        std::string exitFeed, startFeed;
+    } cases[] = {
+        {"no exit picture", "<ids>a.b,c.d,e.f,g.h</ids><img></img>", "off|off|3|2|0|a.b||c.d|"},
+        {"NUL and line break", "<ids>a.b,c.d,e.f,g.h</ids><img>" + picture + std::string(1, '\0') + "/../x</img>",
+         "off|off|3|2|0|a.b|" + picture + "\r\nX: y|c.d|" + picture + std::string(1, '\0') + "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartServer();
+        server->setFeed(kExitPath, c.exitFeed);
+        server->setFeed(kStartPath, c.startFeed);
+        const size_t mark = game.mark();
+        Promotion::instance()->callForLinks();
+        settle();
+        EXPECT_TRUE(downloads(mark).empty()) << game.describe({"download"}, mark);
+        EXPECT_EQ(server->hits("/pictures/adImage.png"), 0);
+        EXPECT_TRUE(writtenFiles().empty());
+        EXPECT_FALSE(store().getBool("laodingImages", true));
+        EXPECT_FALSE(store().getBool("downloadExitImageComplete", true));
+        EXPECT_EQ(store().getString("exitImagePath"), "NULL");
+        EXPECT_EQ(store().getInt("useCase"), 3) << "the rest of the feed is used";
+    }
+    server->set(kExitPath, {200, server->sample("fernlight_extra/universal/back_exit.xml")});
+    Promotion::instance()->callForLinks();
+    settle();
+    EXPECT_TRUE(store().getBool("downloadExitImageComplete"));
+}
+
 TEST_F(PromotionTest, NeitherFeedIsAskedWhileTheBigPictureIsReadyAndABatchRuns) {
     store().setBool("downloadExitImageComplete", true);
     store().setBool("downloadAdImageComplete", true);
