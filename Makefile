@@ -3,7 +3,10 @@
 #   make test     build with sanitizers and run every test
 #   make bench    build (Release) and run the benchmarks
 #   make package  build the program (Release) and its Debian package (build/release/brightvale_*.deb)
-.PHONY: play test bench package build-release build-program build-dev clean format tidy
+#   make monkey   10^6 monkey events over every screen, with the sanitizers (scripts/monkey)
+#   make fuzz     every fuzz target for minutes (scripts/fuzz)
+#   make jni-load the JNI bridge against a real JVM, 10^5 messages each way
+.PHONY: play test bench package build-release build-program build-dev clean format tidy monkey fuzz jni-load
 
 build-release:
 	cmake --preset release >/dev/null
@@ -29,6 +32,15 @@ test: build-dev
 
 bench: build-release
 	./scripts/run-benchmarks
+
+monkey: build-dev
+	./scripts/monkey
+
+fuzz: build-dev
+	./scripts/fuzz
+
+jni-load: build-dev
+	BV_JNI_LOAD_MESSAGES=100000 ./build/dev/platform/jni/test_jni_bridge --gtest_filter='JniBridgeLoad*'
 
 format:
 	find engine game platform app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

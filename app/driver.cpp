@@ -112,6 +112,14 @@ void Driver::shutdown() {
     engine::closeLogFile();
 }
 
+namespace {
+// Whole frames covering seconds, or 0 for a span advance() refuses.
+long framesFor(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > kMaxAdvanceSeconds) return 0;
+    return std::lround(seconds / Stage::instance().getAnimationInterval());
+}
+}  // namespace
+
 void Driver::stepFrame() {
     if (!stats_) return Stage::instance().step();
     stats_->beginFrame();
@@ -120,14 +128,12 @@ void Driver::stepFrame() {
 }
 
 void Driver::advance(double seconds) {
-    const double interval = Stage::instance().getAnimationInterval();
-    const long frames = std::lround(seconds / interval);
+    const long frames = framesFor(seconds);
     for (long i = 0; i < frames && !ended(); ++i) stepFrame();
 }
 
 bool Driver::advanceUntil(const std::function<bool()>& pred, double timeoutSeconds) {
-    const double interval = Stage::instance().getAnimationInterval();
-    const long frames = std::lround(timeoutSeconds / interval);
+    const long frames = framesFor(timeoutSeconds);
     if (pred()) return true;
     for (long i = 0; i < frames && !ended(); ++i) {
         stepFrame();
@@ -247,8 +253,7 @@ void Driver::tap(Vec2 p) {
 }
 
 void Driver::drag(Vec2 from, Vec2 to, double seconds) {
-    const double interval = Stage::instance().getAnimationInterval();
-    const long steps = std::max(1L, std::lround(seconds / interval));
+    const long steps = std::max(1L, framesFor(seconds));
     down(0, from);
     stepFrame();
     for (long i = 1; i <= steps; ++i) {

@@ -20,6 +20,9 @@ namespace bv {
 class FrameStats;
 class SessionRecorder;
 
+// The most game time one advance may cover (a day); scripts and options refuse more.
+inline constexpr double kMaxAdvanceSeconds = 24 * 60 * 60;
+
 struct HostOptions {
     std::string assets;      // the asset pack's root
     std::string writable;    // settings store and downloads
@@ -60,9 +63,11 @@ public:
 
     // One frame of game time.
     void stepFrame();
-    // Advances whole frames covering `seconds` of game time.
+    // Advances whole frames covering `seconds` of game time (rounded); a negative,
+    // non-finite or larger than kMaxAdvanceSeconds value advances nothing.
     void advance(double seconds);
-    // Advances until pred() holds (checked after each frame) or timeout seconds pass.
+    // Advances until pred() holds (checked after each frame) or timeout seconds
+    // pass (a timeout that advance refuses gives up at once).
     bool advanceUntil(const std::function<bool()>& pred, double timeoutSeconds);
     double time() const;
 

@@ -8,9 +8,11 @@
 
 #include "app/frame_stats.h"
 #include "app/game_app.h"
+#include "app/monkey.h"
 #include "app/script.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/scene/scene.h"
 
 namespace bv {
 
@@ -28,41 +30,89 @@ long recordedSeed(const std::string& script) {
     }
     return -1;
 }
+
+// Reads and parses the script; false (said on standard error) when it cannot.
+bool readScript(const std::string& path, std::string& text, std::vector<ScriptCommand>& commands) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fprintf(stderr, "brightvale: cannot read script %s\n", path.c_str());
+        return false;
+    }
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+    if (text.size() > kMaxScriptBytes) {
+        fprintf(stderr, "brightvale: script %s is too large\n", path.c_str());
+        return false;
+    }
+    std::string error;
+    if (!parseScript(text, commands, error)) {
+        engine::log("script %s: %s", path.c_str(), error.c_str());
+        fprintf(stderr, "brightvale: script %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Launches the game and opens the --scene screen at once; the screen's layer
+// class goes to screen ("" without --scene).
+int launchOn(Driver& driver, const HostOptions& host, const SceneChoice& scene, std::string& screen) {
+    if (!driver.launch(host)) return kExitSetUp;
+    if (scene.isLaunch()) return kExitOk;
+    engine::Scene* opened = openChosenScene(scene, false);
+    if (!opened) {
+        fprintf(stderr, "brightvale: --scene %s: that scene is not built into this program\n", scene.name().c_str());
+        return kExitNotBuilt;
+    }
+    screen = opened->describe();
+    return kExitOk;
+}
+
+// The monkey after the script: relaunching the game when it ends, back on the
+// --scene screen when it strays. The closing note goes to standard output and the trace.
+int playMonkey(Driver& driver, const HostOptions& host, const ProgramOptions& options, const std::string& screen) {
+    MonkeyOptions monkeyOptions;
+    monkeyOptions.seed = options.monkeySeed;
+    monkeyOptions.events = options.monkeyEvents;
+    monkeyOptions.pinnedScreen = screen;
+    MonkeyHooks hooks;
+    hooks.relaunch = [&] {
+        std::string again;
+        return launchOn(driver, host, options.scene, again) == kExitOk;
+    };
+    if (!options.scene.isLaunch()) hooks.reopen = [&] { return openChosenScene(options.scene, true); };
+    Monkey monkey(driver, monkeyOptions, hooks);
+    const MonkeyReport report = monkey.run();
+    engine::logText(report.summary());
+    printf("%s\n", report.summary().c_str());
+    fflush(stdout);
+    return report.stuck.empty() ? kExitOk : kExitStuck;
+}
 }  // namespace
 
 int runHeadless(const ProgramOptions& options) {
     std::vector<ScriptCommand> commands;
     std::string commandsText;
-    if (!options.script.empty()) {
-        std::ifstream in(options.script, std::ios::binary);
-        if (!in) {
-            fprintf(stderr, "brightvale: cannot read script %s\n", options.script.c_str());
-            return 2;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (text.str().size() > kMaxScriptBytes) {
-            fprintf(stderr, "brightvale: script %s is too large\n", options.script.c_str());
-            return 2;
-        }
-        commandsText = text.str();
-        std::string error;
-        if (!parseScript(commandsText, commands, error)) {
-            engine::log("script %s: %s", options.script.c_str(), error.c_str());
-            fprintf(stderr, "brightvale: script %s: %s\n", options.script.c_str(), error.c_str());
-            return 2;
-        }
+    if (!options.script.empty() && !readScript(options.script, commandsText, commands)) return kExitScript;
+    if (!options.scene.isLaunch() && !isSceneBuilt(options.scene)) {
+        fprintf(stderr, "brightvale: --scene %s: that scene is not built into this program\n",
+                options.scene.name().c_str());
+        return kExitNotBuilt;
     }
     std::unique_ptr<engine::trace::FileRecorder> trace;
     if (!options.trace.empty()) {
         trace = std::make_unique<engine::trace::FileRecorder>(options.trace);
         if (!trace->ok()) {
             fprintf(stderr, "brightvale: cannot write trace %s\n", options.trace.c_str());
-            return 1;
+            return kExitSetUp;
         }
         engine::trace::addRecorder(trace.get());
     }
-    if (options.seed >= 0) srand48(options.seed);
+    // The game's randomness repeats with the run: --seed, else the monkey's seed.
+    if (options.seed >= 0)
+        srand48(options.seed);
+    else if (options.monkey)
+        srand48(static_cast<long>(options.monkeySeed));
 
     if (options.seed < 0)
         if (long recorded = recordedSeed(commandsText); recorded >= 0)
@@ -77,19 +127,21 @@ int runHeadless(const ProgramOptions& options) {
     HostOptions host = options.host;
     host.headless = true;
     host.logFile = true;
-    int status = 0;
-    if (!driver.launch(host)) {
-        status = 1;
-    } else {
+    std::string screen;
+    int status = launchOn(driver, host, options.scene, screen);
+    if (status == kExitOk) {
         std::string error;
         ScriptRunner runner(driver, options.shots);
         if (!runner.run(commands, error)) {
             engine::log("script %s: %s", options.script.c_str(), error.c_str());
             fprintf(stderr, "brightvale: script %s: %s\n", options.script.c_str(), error.c_str());
-            status = 2;
+            status = kExitScript;
         }
-        double extra = options.seconds >= 0 ? options.seconds : (commands.empty() ? kDefaultDemoSeconds : 0);
-        if (status == 0) driver.advance(extra);
+    }
+    if (status == kExitOk && options.monkey) status = playMonkey(driver, host, options, screen);
+    if (status == kExitOk) {
+        const bool played = !commands.empty() || options.monkey;
+        driver.advance(options.seconds >= 0 ? options.seconds : (played ? 0 : kDefaultDemoSeconds));
     }
     if (stats) {
         fputs(stats->report(driver.time()).c_str(), stderr);

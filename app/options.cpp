@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -7,12 +8,62 @@
 
 namespace bv {
 
+namespace {
+constexpr unsigned kScenes = 10;
+constexpr long kMaxMonkeyEvents = 1'000'000'000;
+
+// A whole decimal number from 0 to max, nothing else.
+bool wholeNumber(const std::string& text, unsigned long long max, unsigned long long& out) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    out = strtoull(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && out <= max;
+}
+}  // namespace
+
+std::string SceneChoice::name() const {
+    switch (kind) {
+        case Kind::launch:
+            return "launch";
+        case Kind::numbered:
+            return std::to_string(number);
+        case Kind::story:
+            return "story";
+        case Kind::map:
+            return "map";
+        case Kind::menu:
+            return "menu";
+    }
+    return {};
+}
+
+bool parseSceneChoice(const std::string& text, SceneChoice& out) {
+    using Kind = SceneChoice::Kind;
+    if (text == "story" || text == "map" || text == "menu") {
+        out = {text == "story" ? Kind::story : text == "map" ? Kind::map : Kind::menu, 0};
+        return true;
+    }
+    unsigned long long n = 0;
+    if (!wholeNumber(text, kScenes, n) || n < 1) return false;
+    out = {Kind::numbered, static_cast<unsigned>(n)};
+    return true;
+}
+
+std::vector<SceneChoice> allSceneChoices() {
+    using Kind = SceneChoice::Kind;
+    std::vector<SceneChoice> all = {{Kind::menu, 0}, {Kind::story, 0}, {Kind::map, 0}};
+    for (unsigned n = 1; n <= kScenes; ++n) all.push_back({Kind::numbered, n});
+    return all;
+}
+
 std::string usage() {
     return "usage: brightvale [--headless] [--script FILE] [--trace FILE] [--writable DIR]\n"
            "                  [--assets DIR] [--seconds S] [--feed-server URL] [--shots DIR]\n"
            "                  [--seed N] [--size WxH] [--record FILE] [--verbose]\n"
            "                  [--parental-gate | --no-parental-gate] [--open-links]\n"
            "                  [--stats] [--draw-every-frame] [--texture-budget MIB]\n"
+           "                  [--scene 1..10|story|map|menu] [--monkey SEED --events N]\n"
            "       brightvale --check-pack DIR\n";
 }
 
@@ -43,6 +94,7 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
     out.host.assets = defaultAssetsFolder();
     out.host.writable = defaultWritableFolder();
     out.host.headless = false;
+    bool eventsGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& dst) {
@@ -54,6 +106,7 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
             return true;
         };
         std::string v;
+        unsigned long long n = 0;
         if (a == "--headless")
             out.host.headless = true;
         else if (a == "--help" || a == "-h")
@@ -76,18 +129,45 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
             if (!value(out.host.feedServer)) return false;
         } else if (a == "--shots") {
             if (!value(out.shots)) return false;
-        } else if (a == "--seconds" || a == "--seed") {
+        } else if (a == "--seconds") {
             if (!value(v)) return false;
             char* end = nullptr;
             double d = strtod(v.c_str(), &end);
-            if (v.empty() || *end || !std::isfinite(d) || d < 0) {
-                error = a + " needs a non-negative number";
+            if (v.empty() || *end || !std::isfinite(d) || d < 0 || d > kMaxAdvanceSeconds) {
+                error = "--seconds needs a number of seconds from 0 to " +
+                        std::to_string(static_cast<long>(kMaxAdvanceSeconds));
                 return false;
             }
-            if (a == "--seconds")
-                out.seconds = d;
-            else
-                out.seed = static_cast<long>(d);
+            out.seconds = d;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!wholeNumber(v, 0x7fffffffffffffffULL, n)) {
+                error = "--seed needs a whole number, 0 or more";
+                return false;
+            }
+            out.seed = static_cast<long>(n);
+        } else if (a == "--scene") {
+            if (!value(v)) return false;
+            if (!parseSceneChoice(v, out.scene)) {
+                error = "--scene needs 1 to 10, story, map or menu";
+                return false;
+            }
+        } else if (a == "--monkey") {
+            if (!value(v)) return false;
+            if (!wholeNumber(v, ~0ULL, n)) {
+                error = "--monkey needs a seed, a whole number";
+                return false;
+            }
+            out.monkey = true;
+            out.monkeySeed = n;
+        } else if (a == "--events") {
+            if (!value(v)) return false;
+            if (!wholeNumber(v, kMaxMonkeyEvents, n)) {
+                error = "--events needs a whole number up to " + std::to_string(kMaxMonkeyEvents);
+                return false;
+            }
+            out.monkeyEvents = static_cast<long>(n);
+            eventsGiven = true;
         } else if (a == "--parental-gate" || a == "--no-parental-gate") {
             out.host.parentalGate = a == "--parental-gate";
         } else if (a == "--open-links") {
@@ -120,6 +200,12 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
             return false;
         }
     }
+    if (out.monkey != eventsGiven) {
+        error = "--monkey and --events go together";
+        return false;
+    }
+    // The monkey plays in simulated time only.
+    if (out.monkey) out.host.headless = true;
     return true;
 }
 

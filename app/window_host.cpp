@@ -161,6 +161,11 @@ private:
 }  // namespace
 
 int runWindow(const ProgramOptions& options) {
+    if (!options.scene.isLaunch() && !isSceneBuilt(options.scene)) {
+        fprintf(stderr, "brightvale: --scene %s: that scene is not built into this program\n",
+                options.scene.name().c_str());
+        return kExitNotBuilt;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "brightvale: no display could be opened (%s); run with --headless to play without one\n",
                 SDL_GetError());
@@ -220,6 +225,7 @@ int runWindow(const ProgramOptions& options) {
         SDL_Quit();
         return 1;
     }
+    if (!options.scene.isLaunch()) openChosenScene(options.scene, false);
     if (recorder.isOpen()) driver.setRecorder(&recorder);
     // Audio after launch: the launch resets the engine to its silent backend.
     if (auto mixer = engine::SdlMixerBackend::open()) engine::AudioEngine::instance().setBackend(std::move(mixer));

@@ -2,9 +2,11 @@
 // on named nodes, until with fields and its timeout, and the program's exit codes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +55,21 @@ TEST(ScriptParse, AcceptsEveryCommandAndRefusesBadLines) {
         {"tap-if 10", "line 1: tap-if needs a node"},
         {"ad-click now", "line 1: wrong number"},
         {"tap 1 2 3 4 5 6", "line 1: wrong number"},
+        // Durations beyond a day, negative or not finite would overflow the frame count.
+        {"wait 1e300", "line 1: wait needs a number of seconds from 0 to 86400"},
+        {"wait 86400.5", "line 1: wait needs a number of seconds from 0 to 86400"},
+        {"wait nan", "line 1: wait needs a number"},
+        {"wait 1\nwait inf", "line 2: wait needs a number"},
+        {"until effect timeout 1e300", "line 1: timeout needs a number of seconds from 0 to 86400"},
+        {"until effect timeout -2", "line 1: timeout needs a number"},
+        {"until effect timeout", "line 1: timeout needs a number"},
+        {"until effect file", "line 1: expected field=value, got file"},
+        {"drag 0 0 5 5 1e12", "line 1: drag needs a number of seconds"},
+        {"tap 1e300 5", "line 1: tap: a point is X Y"},
+        {"tap @", "line 1: tap: \"@\" needs a node name"},
+        {"tap @A extra", "line 1: unexpected \"extra\" after tap"},
+        {"down 1.5 3 3", "line 1: down needs a touch id from 0 to 1000"},
+        {"up 1001 3 3", "line 1: up needs a touch id"},
     };
     for (const auto& b : bad) {
         cmds.clear();
@@ -141,6 +158,18 @@ TEST_F(TinyGame, UntilTimesOutAndUnknownNodesFail) {
     EXPECT_NE(error.find("line 1: until effect"), std::string::npos) << error;
     EXPECT_FALSE(run("wait 0.1\ntap @Nobody\n", error));
     EXPECT_NE(error.find("line 2: no node Nobody"), std::string::npos) << error;
+}
+
+TEST_F(TinyGame, AdvancingRefusesSpansItCannotCount) {
+    const double before = driver->time();
+    for (double s : {-1.0, 1e300, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        driver->advance(s);
+        EXPECT_FALSE(driver->advanceUntil([] { return false; }, s)) << s;
+    }
+    EXPECT_EQ(driver->time(), before);
+    std::string error;
+    ASSERT_TRUE(run("wait 0.5\nwait 0\n", error)) << error;
+    EXPECT_NEAR(driver->time() - before, 0.5, 1e-9);
 }
 
 TEST_F(TinyGame, DragMovesOneStepAFrame) {
@@ -246,7 +275,7 @@ TEST_F(TinyGame, SlideMovesAFingerThatIsDownOneStepAFrame) {
                                                  "move 300", "up 300"}));  // 6 moves (0.2 s), from the first point
     EXPECT_FALSE(run("slide 3 @Nobody 5 5\n", error));
     EXPECT_FALSE(run("slide x 0 0 5 5\n", error));
-    EXPECT_NE(error.find("bad touch id"), std::string::npos) << error;
+    EXPECT_NE(error.find("line 1: slide needs a touch id from 0 to 1000"), std::string::npos) << error;
 }
 
 TEST_F(TinyGame, ScreenshotWritesAPng) {

@@ -1,0 +1,46 @@
+#pragma once
+// The headless script's text: one command a line, checked whole before the
+// game runs, so that a script either parses or names the line that does not.
+// See docs/headless.md.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/input/events.h"
+
+namespace bv {
+
+// A point as the script gives it: a node of the running scene ("@Girl1/Main")
+// or design coordinates ("120 300").
+struct ScriptPoint {
+    std::string node;  // the path without "@"; "" for coordinates
+    engine::Vec2 at;   // the coordinates
+};
+
+struct ScriptCommand {
+    int line = 0;
+    std::string verb;
+    std::vector<std::string> args;  // the words after the verb, as written
+    // What parseScript read from the words.
+    double seconds = 0;                                       // wait; until's timeout; drag's and slide's duration
+    int touchId = 0;                                          // down, move, up, cancel, slide
+    std::vector<ScriptPoint> points;                          // tap, tap-if, down, move, up, cancel 1; drag, slide 2
+    std::vector<std::pair<std::string, std::string>> fields;  // until's field=value pairs
+    engine::KeyCode key = engine::KeyCode::None;              // key
+    enum class KeyPhase { press, down, up } keyPhase = KeyPhase::press;  // key: down and up, or only one
+    int width = 0, height = 0;                                           // size, in pixels
+};
+
+// The largest touch id a script may use.
+inline constexpr int kMaxScriptTouchId = 1000;
+// Coordinates further out than this are refused as typing errors.
+inline constexpr double kMaxScriptCoordinate = 1e6;
+// A window side `size` accepts, in pixels (as --size).
+inline constexpr int kMinFrameSide = 16, kMaxFrameSide = 8192;
+
+// Parses a whole script; on a line that does not parse returns false and sets
+// error to "line N: why". Durations are 0 to a day of game time.
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+
+}  // namespace bv
