@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -106,8 +107,48 @@ bool readPng(png_structp png, png_infop info, ReadSource& source, Image& out, co
     return true;
 }
 
+// libpng allocates a chunk's declared length before it reads the chunk, so a
+// 41-byte file declaring a 2 GB text chunk made it allocate 2 GB: every chunk
+// up to IEND must fit in the bytes there are. "" when they do, else why not.
+// A file is read back from its start afterwards.
+std::string chunksPastTheEnd(ReadSource& source) {
+    constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;  // PNG's own limit
+    size_t size = source.size;
+    if (source.file) {
+        struct stat st;
+        if (fstat(fileno(source.file), &st) != 0) return "cannot read the file";
+        size = static_cast<size_t>(st.st_size);
+    }
+    std::string problem;
+    uint8_t head[8];
+    for (size_t at = 8; at + sizeof head <= size;) {  // after the signature
+        const bool read = source.file ? fseek(source.file, static_cast<long>(at), SEEK_SET) == 0 &&
+                                            fread(head, 1, sizeof head, source.file) == sizeof head
+                                      : memcpy(head, source.data + at, sizeof head) != nullptr;
+        if (!read) {
+            problem = "cannot read the file";
+            break;
+        }
+        const uint32_t length = static_cast<uint32_t>(head[0]) << 24 | static_cast<uint32_t>(head[1]) << 16 |
+                                static_cast<uint32_t>(head[2]) << 8 | head[3];
+        // Length, type, data and CRC.
+        if (length > kMaxChunkLength || size - at < size_t{12} + length) {
+            problem = "corrupt PNG: a chunk runs past the end of the data";
+            break;
+        }
+        if (memcmp(head + 4, "IEND", 4) == 0) break;
+        at += size_t{12} + length;
+    }
+    if (source.file) rewind(source.file);
+    return problem;
+}
+
 bool decode(ReadSource& source, Image& out, std::string& error, const PngReadOptions& options) {
     out = Image{};
+    if (std::string problem = chunksPastTheEnd(source); !problem.empty()) {
+        error = problem;
+        return false;
+    }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {

@@ -3,6 +3,7 @@
 #include "engine/render/image.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -184,6 +185,38 @@ TEST_F(ImageTest, RefusesHugeDimensionsBeforeDecoding) {
             EXPECT_EQ(error.find("too large") != std::string::npos, c.outcome == OverCap) << error;
             EXPECT_TRUE(out.pixels.empty());
         }
+}
+
+// libpng allocates a chunk's declared length before reading it: a chunk
+// running past the end of the file is refused before libpng sees it.
+TEST_F(ImageTest, RefusesAChunkLongerThanTheFileWithoutAllocatingIt) {
+    Bytes header(good.begin(), good.begin() + 8 + 25);  // signature and IHDR
+    Bytes hugeText = header;
+    put32(hugeText, 0x7E00000A);  // a 2 GB text chunk, 9 bytes of it present
+    hugeText.insert(hugeText.end(), {'t', 'E', 'X', 't', 'k', 'e', 'y', 0, 'v'});
+    Bytes hugeIdat = header;
+    put32(hugeIdat, 0x7FFFFFFF);
+    hugeIdat.insert(hugeIdat.end(), {'I', 'D', 'A', 'T', 0x78, 0x9C});
+    Bytes beyondPng = header;
+    put32(beyondPng, 0x80000000);  // past what PNG allows at all
+    beyondPng.insert(beyondPng.end(), {'z', 'T', 'X', 't'});
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    for (const Bytes* b : {&hugeText, &hugeIdat, &beyondPng}) {
+        Image out;
+        std::string error;
+        EXPECT_FALSE(decodeBoth(*b, out, error));
+        EXPECT_NE(error.find("a chunk runs past the end"), std::string::npos) << error;
+    }
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes more at the peak";
+    // Bytes after IEND are not chunks; a good file still decodes.
+    Bytes trailing = good;
+    trailing.insert(trailing.end(), {0xFF, 0xFF, 0xFF, 0xFF, 'j', 'u', 'n', 'k'});
+    Image out;
+    std::string error;
+    EXPECT_TRUE(decodeBoth(trailing, out, error)) << error;
 }
 
 TEST_F(ImageTest, RefusesCorruptImageData) {
