@@ -150,6 +150,8 @@ Timeline* Timeline::create(const std::string& file) {
     return t;
 }
 
+void Timeline::forgetParsedFiles() { cache().clear(); }
+
 Timeline::~Timeline() = default;
 
 double Timeline::getDuration() const { return std::numeric_limits<double>::infinity(); }

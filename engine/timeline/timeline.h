@@ -16,7 +16,11 @@ class Node;
 class Timeline : public Action {
 public:
     // The file's animations and tracks (autoreleased), or null if the file is missing or invalid.
+    // Each file is parsed once and shared by every timeline made from it.
     static Timeline* create(const std::string& file);
+    // Forgets the parsed files, so that the next create reads its file again
+    // (tools that rewrite a file under one name; timelines made keep their data).
+    static void forgetParsedFiles();
     ~Timeline() override;
 
     // Plays an animation's frame range from its start, looping or stopping on its end.
