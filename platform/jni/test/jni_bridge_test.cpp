@@ -1,11 +1,16 @@
 // The JNI side against a real JVM: the library is loaded by System.load (its
 // JNI_OnLoad caches the class), messages go to the Java class's static method,
 // and the Java class calls the native entry point back. Texts are checked
-// exactly both ways.
+// exactly both ways, also under load from three threads at once
+// (BV_JNI_LOAD_MESSAGES sets how many; make jni-load sends 10^5).
 #include <gtest/gtest.h>
+#include <jansson.h>
 #include <jni.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -312,3 +317,142 @@ TEST(JniTextTest, Utf8AndUtf16ConvertBothWays) {
     const char16_t lone[] = {u'x', 0xDC00, 0xD83D};
     EXPECT_EQ(platform::utf16ToUtf8(lone, 3), "x\xEF\xBF\xBD\xEF\xBF\xBD");
 }
+
+// ---------------------------------------------------------------- under load
+
+namespace {
+
+// Messages each way: BV_JNI_LOAD_MESSAGES (make jni-load: 100000), else a CI-sized run.
+int loadMessages() {
+    const char* n = getenv("BV_JNI_LOAD_MESSAGES");
+    return n && *n ? std::atoi(n) : 3000;
+}
+
+// The k-th text a sender sends: its own tag and number, and characters that
+// must survive every conversion (quotes, a backslash, accents, CJK, an emoji).
+std::string loadText(int sender, int k) {
+    return "s" + std::to_string(sender) + "#" + std::to_string(k) +
+           " \"q\" \\ Gr\xC3\xBC\xC3\x9F"
+           "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
+}
+
+// One JSON string's text, as jansson writes it (the test's own encoder).
+std::string jsonString(const std::string& text) {
+    json_t* s = json_stringn(text.data(), text.size());
+    char* dumped = json_dumps(s, JSON_ENCODE_ANY | JSON_COMPACT);
+    std::string out = dumped;
+    free(dumped);
+    json_decref(s);
+    return out;
+}
+
+// The "calling_method_name" of a message text, or "" when it has none.
+std::string messageName(const std::string& json) {
+    json_error_t error;
+    json_t* root = json_loads(json.c_str(), 0, &error);
+    json_t* name = json_object_get(root, "calling_method_name");
+    std::string out = json_is_string(name) ? std::string(json_string_value(name), json_string_length(name)) : "";
+    json_decref(root);
+    return out;
+}
+
+class JniBridgeLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(g_env) << "no JVM";
+        setLogEcho(false);
+        Stage::instance().reset();
+        SettingsStore::instance().clearForTests();
+        NDKHelper::clearForTests();
+        Stage::instance().runWithScene(Scene::create());
+        target = Node::create();
+        Stage::instance().getRunningScene()->addChild(target);
+        takeReceived();
+    }
+    void TearDown() override {
+        Stage::instance().reset();
+        MainThreadQueue::instance().drain();
+        AutoreleasePool::instance().drain();
+        NDKHelper::clearForTests();
+        takeReceived();
+    }
+
+    // Sender s sends `count` texts each way: as a message to Java (the text is
+    // its name, so that no engine object is made off the main thread) and as
+    // a message from Java (Java's send, which calls the native entry point on
+    // this same thread). drain runs between sends on the main thread.
+    static void sendAll(JNIEnv* env, int sender, int count, const std::function<void()>& drain) {
+        const jmethodID send = env->GetStaticMethodID(g_class, "send", "(Ljava/lang/String;)V");
+        for (int k = 0; k < count; ++k) {
+            const std::string text = loadText(sender, k);
+            SendMessageWithParams(text, nullptr);
+            const std::u16string json = platform::utf8ToUtf16(
+                R"({"calling_method_name":"load","calling_method_params":{"text":)" + jsonString(text) + "}}");
+            jstring s = env->NewString(reinterpret_cast<const jchar*>(json.data()), static_cast<jsize>(json.size()));
+            env->CallStaticVoidMethod(g_class, send, s);
+            env->DeleteLocalRef(s);
+            if (env->ExceptionCheck()) {
+                env->ExceptionDescribe();
+                env->ExceptionClear();
+            }
+            if (drain && k % 64 == 0) drain();
+        }
+    }
+
+    Node* target = nullptr;
+};
+
+TEST_F(JniBridgeLoad, TextsFromThreeThreadsArriveOnceAndIntactBothWays) {
+    const int total = loadMessages();
+    const int each = (total + 2) / 3;
+    std::map<std::string, int> arrived;
+    NDKHelper::AddSelector(
+        "load", "load",
+        [&arrived](Node*, Ref* data) {
+            if (auto* params = dynamic_cast<Dictionary*>(data)) ++arrived[params->stringForKey("text")];
+        },
+        target);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::vector<std::thread> senders;
+    for (int s = 1; s <= 2; ++s) {
+        senders.emplace_back([s, each] {
+            JNIEnv* env = nullptr;
+            const std::string name = "native-sender-" + std::to_string(s);
+            JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>(name.c_str()), nullptr};
+            if (g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args) != JNI_OK) return;
+            sendAll(env, s, each, nullptr);
+            g_vm->DetachCurrentThread();
+        });
+    }
+    sendAll(g_env, 0, each, [] { Stage::instance().step(); });
+    for (std::thread& t : senders) t.join();
+    for (int frame = 0; frame < 100 && arrived.size() < static_cast<size_t>(3 * each); ++frame)
+        Stage::instance().step();
+    const std::string jvmOutput = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+
+    // From Java: every text once, intact.
+    std::set<std::string> expected;
+    for (int s = 0; s <= 2; ++s)
+        for (int k = 0; k < each; ++k) expected.insert(loadText(s, k));
+    size_t wrongFromJava = 0;
+    for (const auto& [text, times] : arrived) wrongFromJava += !expected.count(text) || times != 1;
+    EXPECT_EQ(arrived.size(), expected.size());
+    EXPECT_EQ(wrongFromJava, 0u);
+    // To Java: every text once, intact, as the name of one message.
+    std::map<std::string, int> sent;
+    for (const std::string& json : takeReceived()) ++sent[messageName(json)];
+    size_t wrongToJava = 0;
+    for (const auto& [text, times] : sent) wrongToJava += !expected.count(text) || times != 1;
+    EXPECT_EQ(sent.size(), expected.size());
+    EXPECT_EQ(wrongToJava, 0u);
+    // -Xcheck:jni warns about local references piling up on a thread and about
+    // any other misuse: not one complaint.
+    EXPECT_EQ(jvmOutput.find("WARNING"), std::string::npos) << jvmOutput.substr(0, 2000);
+    EXPECT_EQ(jvmOutput.find("FATAL"), std::string::npos) << jvmOutput.substr(0, 2000);
+    printf("JNI load: %d messages each way from 3 threads, %zu arrived from Java, %zu reached Java\n", 3 * each,
+           arrived.size(), sent.size());
+}
+
+}  // namespace
