@@ -24,7 +24,7 @@ constexpr double kLivelySeconds = 1.0;
 // A node covering more of the screen than this is a background: random points cover it.
 constexpr double kBackgroundShare = 0.6;
 constexpr float kMinTargetSide = 4;
-constexpr size_t kPruneEvery = 256;
+constexpr size_t kMaxSeen = 1024;  // nodes remembered before the gone ones are forgotten
 // Weights of a node as the start of a touch.
 constexpr double kLivelyWeight = 4, kAnsweringWeight = 6, kDoorWeight = 0.02;
 constexpr size_t kMaxMarks = 64;
@@ -113,7 +113,7 @@ void Monkey::collectTargets() {
             targets_.push_back({centre, {box.size.width / 2, box.size.height / 2}, weight, door});
         },
         true);
-    if (seen_.size() > kPruneEvery * 4) {
+    if (seen_.size() > kMaxSeen) {
         for (auto it = seen_.begin(); it != seen_.end();) it = it->second.node ? std::next(it) : seen_.erase(it);
     }
 }

@@ -125,7 +125,9 @@ struct Call {
     RefPtr<Ref> data;
 };
 
-class JniBridgeTest : public ::testing::Test {
+// A running scene with a node for callbacks, an empty bridge registry and
+// settings store, and nothing left on the Java side's list.
+class JvmFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(g_env) << "no JVM";
@@ -133,7 +135,6 @@ protected:
         Stage::instance().reset();
         SettingsStore::instance().clearForTests();
         NDKHelper::clearForTests();
-        trace::addRecorder(&recorder);
         scene = Scene::create();
         Stage::instance().runWithScene(scene);
         target = Node::create();
@@ -145,6 +146,21 @@ protected:
         MainThreadQueue::instance().drain();
         AutoreleasePool::instance().drain();
         NDKHelper::clearForTests();
+        takeReceived();
+    }
+
+    Scene* scene = nullptr;
+    Node* target = nullptr;
+};
+
+class JniBridgeTest : public JvmFixture {
+protected:
+    void SetUp() override {
+        trace::addRecorder(&recorder);
+        JvmFixture::SetUp();
+    }
+    void TearDown() override {
+        JvmFixture::TearDown();
         trace::removeRecorder(&recorder);
     }
     void listen(const char* name) {
@@ -167,8 +183,6 @@ protected:
     }
 
     trace::MemoryRecorder recorder;
-    Scene* scene = nullptr;
-    Node* target = nullptr;
     std::vector<Call> calls;
 };
 
@@ -356,27 +370,9 @@ std::string messageName(const std::string& json) {
     return out;
 }
 
-class JniBridgeLoad : public ::testing::Test {
+// No trace recorder here: the senders' threads would share it.
+class JniBridgeLoad : public JvmFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(g_env) << "no JVM";
-        setLogEcho(false);
-        Stage::instance().reset();
-        SettingsStore::instance().clearForTests();
-        NDKHelper::clearForTests();
-        Stage::instance().runWithScene(Scene::create());
-        target = Node::create();
-        Stage::instance().getRunningScene()->addChild(target);
-        takeReceived();
-    }
-    void TearDown() override {
-        Stage::instance().reset();
-        MainThreadQueue::instance().drain();
-        AutoreleasePool::instance().drain();
-        NDKHelper::clearForTests();
-        takeReceived();
-    }
-
     // Sender s sends `count` texts each way: as a message to Java (the text is
     // its name, so that no engine object is made off the main thread) and as
     // a message from Java (Java's send, which calls the native entry point on
@@ -398,14 +394,13 @@ protected:
             if (drain && k % 64 == 0) drain();
         }
     }
-
-    Node* target = nullptr;
 };
 
 TEST_F(JniBridgeLoad, TextsFromThreeThreadsArriveOnceAndIntactBothWays) {
     const int total = loadMessages();
     const int each = (total + 2) / 3;
     std::map<std::string, int> arrived;
+    setLogEcho(false);
     NDKHelper::AddSelector(
         "load", "load",
         [&arrived](Node*, Ref* data) {
@@ -428,7 +423,7 @@ TEST_F(JniBridgeLoad, TextsFromThreeThreadsArriveOnceAndIntactBothWays) {
     }
     sendAll(g_env, 0, each, [] { Stage::instance().step(); });
     for (std::thread& t : senders) t.join();
-    for (int frame = 0; frame < 100 && arrived.size() < static_cast<size_t>(3 * each); ++frame)
+    for (int frame = 0; frame < 100 && arrived.size() < 3 * static_cast<size_t>(each); ++frame)
         Stage::instance().step();
     const std::string jvmOutput = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
