@@ -83,9 +83,11 @@ protected:
         Scene* scene = Scene::create();
         Layer* layer = Layer::create();
         scene->addChild(layer);
-        for (int i = 0; i < 30; ++i)
-            box(layer, "decoy",
-                {60.0f + 90.0f * static_cast<float>(i % 10), 80.0f + 160.0f * static_cast<float>(i / 10)}, {40, 40});
+        // Three rows of ten.
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 10; ++column)
+                box(layer, "decoy",
+                    {60.0f + 90.0f * static_cast<float>(column), 80.0f + 160.0f * static_cast<float>(row)}, {40, 40});
         const Vec2 home(150, 560);
         Node* item = box(layer, "item", home, {50, 50});
         Node* target = box(layer, "target", {800, 560}, {120, 120});
@@ -216,7 +218,8 @@ Scene* open(const Screen& screen, bool fade) {
     Scene* scene = bv::openChosenScene(screen.choice, fade);
     if (scene && screen.popup && !scene->getChildren().empty()) {
         Node* layer = scene->getChildren().back();
-        if (LevelUp* popup = LevelUp::createLevelUp(nullptr, dynamic_cast<Layer*>(layer), screen.choice.number)) {
+        if (LevelUp* popup =
+                LevelUp::createLevelUp(nullptr, dynamic_cast<Layer*>(layer), static_cast<int>(screen.choice.number))) {
             layer->addChild(popup, 20);
             popup->showLevel();
         }
