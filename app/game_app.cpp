@@ -4,11 +4,11 @@
 
 #include "engine/scene/scene.h"
 #include "engine/stage.h"
-#include "game/shell/scene_table.h"
 #include "game/services/animations.h"
 #include "game/shell/app_delegate.h"
 #include "game/shell/main_menu.h"
 #include "game/shell/scene_selection.h"
+#include "game/shell/scene_table.h"
 
 namespace bv {
 

@@ -89,17 +89,17 @@ void Monkey::collectTargets() {
         [&](Node* n) {
             if (n == scene) return;
             if (std::string(n->typeName()) == "LevelUp") note("LevelUp");
-            const engine::Size size = n->getContentSize();
-            const engine::Rect box = n->getNodeToWorldTransform().applyRect({0, 0, size.width, size.height});
+            const engine::Rect box = n->getWorldBoundingBox();
+            const uint8_t opacity = n->getDisplayedOpacity();
             Seen& seen = seen_[n];
             if (seen.node.get() != n) {
-                seen = {engine::WeakRef<Node>(n), box, n->getOpacity(), -1e9};
-            } else if (!(seen.box == box) || seen.opacity != n->getOpacity()) {
+                seen = {engine::WeakRef<Node>(n), box, opacity, -1e9};
+            } else if (!(seen.box == box) || seen.opacity != opacity) {
                 seen.box = box;
-                seen.opacity = n->getOpacity();
+                seen.opacity = opacity;
                 seen.changedAt = now;
             }
-            if (n->getOpacity() == 0 || box.size.width < kMinTargetSide || box.size.height < kMinTargetSide) return;
+            if (opacity == 0 || box.size.width < kMinTargetSide || box.size.height < kMinTargetSide) return;
             if (box.maxX() < 0 || box.minX() > area.width || box.maxY() < 0 || box.minY() > area.height) return;
             if (box.size.width * box.size.height > kBackgroundShare * area.width * area.height) return;
             const Vec2 centre(std::clamp(box.midX(), 0.0f, area.width), std::clamp(box.midY(), 0.0f, area.height));
