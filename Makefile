@@ -39,8 +39,10 @@ monkey: build-dev
 fuzz: build-dev
 	./scripts/fuzz
 
+# The JVM handles SIGSEGV itself: AddressSanitizer leaves it alone, as in ctest.
 jni-load: build-dev
-	BV_JNI_LOAD_MESSAGES=100000 ./build/dev/platform/jni/test_jni_bridge --gtest_filter='JniBridgeLoad*'
+	BV_JNI_LOAD_MESSAGES=100000 ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1 \
+	  ./build/dev/platform/jni/test_jni_bridge --gtest_filter='JniBridgeLoad*'
 
 format:
 	find engine game platform app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
