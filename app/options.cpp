@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace bv {
 
@@ -20,33 +21,28 @@ bool wholeNumber(const std::string& text, unsigned long long max, unsigned long 
     out = strtoull(text.c_str(), &end, 10);
     return errno == 0 && *end == '\0' && out <= max;
 }
+
+// The screens --scene names by a word; the numbered scenes go by their number.
+constexpr std::pair<const char*, SceneChoice::Kind> kNamedScreens[] = {
+    {"story", SceneChoice::Kind::story}, {"map", SceneChoice::Kind::map}, {"menu", SceneChoice::Kind::menu}};
 }  // namespace
 
 std::string SceneChoice::name() const {
-    switch (kind) {
-        case Kind::launch:
-            return "launch";
-        case Kind::numbered:
-            return std::to_string(number);
-        case Kind::story:
-            return "story";
-        case Kind::map:
-            return "map";
-        case Kind::menu:
-            return "menu";
-    }
-    return {};
+    if (kind == Kind::numbered) return std::to_string(number);
+    for (const auto& [word, k] : kNamedScreens)
+        if (k == kind) return word;
+    return "launch";
 }
 
 bool parseSceneChoice(const std::string& text, SceneChoice& out) {
-    using Kind = SceneChoice::Kind;
-    if (text == "story" || text == "map" || text == "menu") {
-        out = {text == "story" ? Kind::story : text == "map" ? Kind::map : Kind::menu, 0};
+    for (const auto& [word, kind] : kNamedScreens) {
+        if (text != word) continue;
+        out = {kind, 0};
         return true;
     }
     unsigned long long n = 0;
     if (!wholeNumber(text, kScenes, n) || n < 1) return false;
-    out = {Kind::numbered, static_cast<unsigned>(n)};
+    out = {SceneChoice::Kind::numbered, static_cast<unsigned>(n)};
     return true;
 }
 
