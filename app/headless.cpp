@@ -18,11 +18,9 @@ namespace bv {
 
 namespace {
 constexpr double kDefaultDemoSeconds = 10;
-constexpr size_t kMaxScriptBytes = 16 << 20;  // an hour's recording is a few MiB
-
 // The seed a window recording names in its "# seed N" header line, or -1.
-long recordedSeed(const std::string& script) {
-    std::istringstream in(script);
+long recordedSeed(const std::string& scriptPath) {
+    std::ifstream in(scriptPath);
     std::string line;
     for (int i = 0; i < 8 && std::getline(in, line); ++i) {
         long seed = -1;
@@ -31,22 +29,10 @@ long recordedSeed(const std::string& script) {
     return -1;
 }
 
-// Reads and parses the script; false (said on standard error) when it cannot.
-bool readScript(const std::string& path, std::string& text, std::vector<ScriptCommand>& commands) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fprintf(stderr, "brightvale: cannot read script %s\n", path.c_str());
-        return false;
-    }
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    text = whole.str();
-    if (text.size() > kMaxScriptBytes) {
-        fprintf(stderr, "brightvale: script %s is too large\n", path.c_str());
-        return false;
-    }
+// Reads and parses the script and what it includes; false (said on standard error) when it cannot.
+bool readScript(const std::string& path, std::vector<ScriptCommand>& commands) {
     std::string error;
-    if (!parseScript(text, commands, error)) {
+    if (!loadScript(path, commands, error)) {
         engine::log("script %s: %s", path.c_str(), error.c_str());
         fprintf(stderr, "brightvale: script %s: %s\n", path.c_str(), error.c_str());
         return false;
@@ -92,8 +78,7 @@ int playMonkey(Driver& driver, const HostOptions& host, const ProgramOptions& op
 
 int runHeadless(const ProgramOptions& options) {
     std::vector<ScriptCommand> commands;
-    std::string commandsText;
-    if (!options.script.empty() && !readScript(options.script, commandsText, commands)) return kExitScript;
+    if (!options.script.empty() && !readScript(options.script, commands)) return kExitScript;
     if (!options.scene.isLaunch() && !isSceneBuilt(options.scene)) {
         fprintf(stderr, "brightvale: --scene %s: that scene is not built into this program\n",
                 options.scene.name().c_str());
@@ -115,7 +100,7 @@ int runHeadless(const ProgramOptions& options) {
         srand48(static_cast<long>(options.monkeySeed));
 
     if (options.seed < 0)
-        if (long recorded = recordedSeed(commandsText); recorded >= 0)
+        if (long recorded = recordedSeed(options.script); recorded >= 0)
             fprintf(stderr, "brightvale: the script was recorded with --seed %ld; give it to play the same session\n",
                     recorded);
     Driver driver(gameHandlers());

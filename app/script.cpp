@@ -118,7 +118,7 @@ bool ScriptRunner::run(const std::vector<ScriptCommand>& commands, std::string& 
     for (const auto& c : commands) {
         if (driver_.ended()) return true;
         if (!runOne(c, error)) {
-            error.insert(0, "line " + std::to_string(c.line) + ": ");
+            error.insert(0, whereIs(c) + ": ");
             return false;
         }
     }

@@ -1,7 +1,10 @@
 #include "app/script_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -49,6 +52,8 @@ const std::map<std::string, std::pair<int, int>>& arity() {
         {"ad-click", {0, 0}},
         {"quit", {0, 0}},
         {"tap-if", {1, 1}},
+        // Another script's commands, here (resolved by loadScript).
+        {"include", {1, 1}},
     };
     return a;
 }
@@ -192,6 +197,78 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         out.push_back(std::move(c));
     }
     return true;
+}
+
+namespace {
+
+bool readFile(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+    if (text.size() > kMaxScriptBytes) {
+        error = path + " is too large";
+        return false;
+    }
+    return true;
+}
+
+// Loads path (named as the including script wrote it, "" for the script run)
+// into out; open holds the files being loaded, so that a loop is refused.
+bool loadInto(const std::filesystem::path& path, const std::string& name, std::vector<std::filesystem::path>& open,
+              std::vector<ScriptCommand>& out, std::string& error) {
+    std::string text;
+    if (!readFile(path.string(), text, error)) return false;
+    std::vector<ScriptCommand> commands;
+    if (!parseScript(text, commands, error)) {
+        if (!name.empty()) error.insert(0, name + " ");
+        return false;
+    }
+    std::error_code ec;
+    open.push_back(std::filesystem::weakly_canonical(path, ec));
+    for (ScriptCommand& c : commands) {
+        c.file = name;
+        if (c.verb != "include") {
+            out.push_back(std::move(c));
+            continue;
+        }
+        const std::filesystem::path included = path.parent_path() / c.args[0];
+        const std::string where = whereIs(c) + ": ";
+        if (std::find(open.begin(), open.end(), std::filesystem::weakly_canonical(included, ec)) != open.end()) {
+            error = where + c.args[0] + " includes itself";
+            return false;
+        }
+        if (static_cast<int>(open.size()) > kMaxIncludeDepth) {
+            error = where + "includes deeper than " + std::to_string(kMaxIncludeDepth) + " files";
+            return false;
+        }
+        const std::string includedName =
+            name.empty() ? c.args[0] : (std::filesystem::path(name).parent_path() / c.args[0]).string();
+        std::string inner;
+        if (!loadInto(included, includedName, open, out, inner)) {
+            error = inner.rfind("cannot read", 0) == 0 || inner.find(" is too large") != std::string::npos
+                        ? where + inner
+                        : inner;
+            return false;
+        }
+    }
+    open.pop_back();
+    return true;
+}
+
+}  // namespace
+
+bool loadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error) {
+    std::vector<std::filesystem::path> open;
+    return loadInto(path, "", open, out, error);
+}
+
+std::string whereIs(const ScriptCommand& c) {
+    return (c.file.empty() ? "" : c.file + " ") + "line " + std::to_string(c.line);
 }
 
 }  // namespace bv

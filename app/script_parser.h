@@ -19,6 +19,7 @@ struct ScriptPoint {
 };
 
 struct ScriptCommand {
+    std::string file;  // the included script it came from ("" for the script run)
     int line = 0;
     std::string verb;
     std::vector<std::string> args;  // the words after the verb, as written
@@ -40,7 +41,20 @@ inline constexpr double kMaxScriptCoordinate = 1e6;
 inline constexpr int kMinFrameSide = 16, kMaxFrameSide = 8192;
 
 // Parses a whole script; on a line that does not parse returns false and sets
-// error to "line N: why". Durations are 0 to a day of game time.
+// error to "line N: why". Durations are 0 to a day of game time. An `include`
+// stays a command of its own here; loadScript puts the file's commands there.
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+
+// The largest script file read, and how deep includes may go.
+inline constexpr size_t kMaxScriptBytes = 16 << 20;  // an hour's recording is a few MiB
+inline constexpr int kMaxIncludeDepth = 8;
+
+// Reads and parses the script file at path, each `include FILE` (a path from
+// the including script's folder) replaced by that file's commands; false with
+// error set ("FILE line N: why") when a file cannot be read or parsed, is too
+// large, includes itself, or includes go deeper than kMaxIncludeDepth.
+bool loadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error);
+// Where a command comes from, for messages: "line N" or "FILE line N".
+std::string whereIs(const ScriptCommand& c);
 
 }  // namespace bv

@@ -108,9 +108,12 @@ bool Files::setWritablePath(const std::string& dir) {
         writable_.clear();
         return false;
     }
-    writable_ = dir;
-    if (writable_.back() != '/') writable_ += '/';
+    // Absolute, so that a file the game writes there and loads again (a photo) is
+    // never taken for a name inside the asset pack.
     std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    writable_ = (ec ? std::filesystem::path(dir) : absolute.lexically_normal()).string();
+    if (writable_.back() != '/') writable_ += '/';
     std::filesystem::create_directories(writable_, ec);
     if (!std::filesystem::is_directory(writable_, ec)) {
         logWarning("writable folder %s cannot be created", writable_.c_str());

@@ -34,8 +34,9 @@ public:
     // Callers report a missing file themselves.
     std::optional<std::string> readFile(const std::string& name, size_t maxBytes) const;
 
-    // The folder for everything the game writes; created (with its parents) if
-    // needed. Returns false, with a log line, when it cannot be created; "" clears it.
+    // The folder for everything the game writes (a relative one is taken from the
+    // current folder and kept absolute); created (with its parents) if needed.
+    // Returns false, with a log line, when it cannot be created; "" clears it.
     bool setWritablePath(const std::string& dir);
     // The writable folder ending with "/", or "" before setWritablePath.
     const std::string& getWritablePath() const { return writable_; }

@@ -79,6 +79,38 @@ TEST(ScriptParse, AcceptsEveryCommandAndRefusesBadLines) {
     }
 }
 
+TEST(ScriptLoad, IncludesPutAnotherScriptsCommandsInPlace) {
+    bvtest::TempDir dir;
+    const std::string main = dir.write("main.script", "wait 1\ninclude parts/a.script\nwait 4\n");
+    dir.write("parts/a.script", "wait 2\ninclude b.script  # beside a.script\n");
+    dir.write("parts/b.script", "wait 3\n");
+    std::vector<bv::ScriptCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(bv::loadScript(main, cmds, error)) << error;
+    std::vector<std::string> seen;
+    for (const auto& c : cmds) seen.push_back(bv::whereIs(c) + " " + c.verb + " " + c.args[0]);
+    EXPECT_EQ(seen, (std::vector<std::string>{"line 1 wait 1", "parts/a.script line 1 wait 2",
+                                              "parts/b.script line 1 wait 3", "line 3 wait 4"}));
+
+    struct Bad {
+        const char* files[2][2];
+        const char* expected;
+    };
+    const Bad bad[] = {
+        {{{"main.script", "include loop.script\n"}, {"loop.script", "wait 1\ninclude loop.script\n"}},
+         "loop.script line 2: loop.script includes itself"},
+        {{{"main.script", "wait 1\ninclude gone.script\n"}, {"other.script", ""}}, "line 2: cannot read"},
+        {{{"main.script", "include bad.script\n"}, {"bad.script", "wait 1\nwait soon\n"}}, "bad.script line 2: "},
+    };
+    for (const Bad& b : bad) {
+        bvtest::TempDir d;
+        for (const auto& f : b.files) d.write(f[0], f[1]);
+        cmds.clear();
+        EXPECT_FALSE(bv::loadScript(d.path() + "/main.script", cmds, error)) << b.expected;
+        EXPECT_EQ(error.rfind(b.expected, 0), 0u) << error;
+    }
+}
+
 // A tiny game: one scene with a button node that plays an effect when touched
 // and a target that records drags ending on it.
 class TinyGame : public ::testing::Test {

@@ -49,19 +49,18 @@ std::string quoted(const std::string& s) { return "'" + s + "'"; }
 PlaythroughRun runPlaythrough(const std::string& script, const TempDir& dir, long seed, const std::string& extra) {
     PlaythroughRun run;
     run.folder = dir.path();
-    const std::string trace = dir.path() + "/trace.jsonl";
-    const std::string out = dir.path() + "/out.txt";
-    const std::string command = quoted(std::string(BV_BINARY_DIR) + "/brightvale") + " --headless --script " +
-                                quoted(std::string(BV_SOURCE_DIR) + "/tests/playthroughs/" + script) + " --trace " +
-                                quoted(trace) + " --writable " + quoted(dir.path() + "/w") + " --shots " +
-                                quoted(dir.path()) + " --assets " + quoted(BV_TEST_ASSETS) + " --seed " +
-                                std::to_string(seed) + " --feed-server " + kNoFeedServer + " " + extra + " > " +
-                                quoted(out) + " 2>&1";
+    // Run in the folder with relative names, so that two runs in two folders
+    // write the same trace byte for byte.
+    const std::string command =
+        "cd " + quoted(dir.path()) + " && " + quoted(std::string(BV_BINARY_DIR) + "/brightvale") +
+        " --headless --script " + quoted(std::string(BV_SOURCE_DIR) + "/tests/playthroughs/" + script) +
+        " --trace trace.jsonl --writable w --shots . --assets " + quoted(BV_TEST_ASSETS) + " --seed " +
+        std::to_string(seed) + " --feed-server " + kNoFeedServer + " " + extra + " > out.txt 2>&1";
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream printed(out);
+    std::ifstream printed(dir.path() + "/out.txt");
     run.output.assign(std::istreambuf_iterator<char>(printed), {});
-    std::ifstream in(trace);
+    std::ifstream in(dir.path() + "/trace.jsonl");
     std::string line;
     engine::trace::Event e;
     while (std::getline(in, line))

@@ -151,4 +151,18 @@ TEST_F(FilesTest, WritablePathIsCreatedAndEndsWithSlash) {
     EXPECT_EQ(files().getRootPath(), "");
 }
 
+TEST_F(FilesTest, ARelativeWritableFolderIsKeptAbsoluteSoItsFilesAreNotTakenForPackNames) {
+    bvtest::TempDir work;
+    const fs::path before = fs::current_path();
+    fs::current_path(work.path());
+    const bool set = files().setWritablePath("w");
+    fs::current_path(before);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(files().getWritablePath(), work.path() + "/w/");
+    // A photo written there and shown again is found where it was written, not in the pack.
+    work.write("w/GalleryImageName.png", "photo");
+    EXPECT_EQ(files().fullPathFor(files().getWritablePath() + "GalleryImageName.png"),
+              work.path() + "/w/GalleryImageName.png");
+}
+
 }  // namespace
