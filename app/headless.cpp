@@ -1,11 +1,14 @@
 #include "app/headless.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "app/contact_sheet.h"
 #include "app/frame_stats.h"
 #include "app/game_app.h"
 #include "app/monkey.h"
@@ -74,6 +77,20 @@ int playMonkey(Driver& driver, const HostOptions& host, const ProgramOptions& op
     fflush(stdout);
     return report.stuck.empty() ? kExitOk : kExitStuck;
 }
+// Prints a line as each screen is entered: its name, the game time and the wall
+// time since the run began (the only clock a host reads for itself).
+class ProgressLines : public engine::trace::Recorder {
+public:
+    void onEvent(const engine::trace::Event& e) override {
+        if (e.ev != "entered") return;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        printf("%-26s game %8.1f s   wall %6.2f s\n", e.str("name").c_str(), e.t, wall);
+        fflush(stdout);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
 }  // namespace
 
 int runHeadless(const ProgramOptions& options) {
@@ -103,6 +120,11 @@ int runHeadless(const ProgramOptions& options) {
         if (long recorded = recordedSeed(options.script); recorded >= 0)
             fprintf(stderr, "brightvale: the script was recorded with --seed %ld; give it to play the same session\n",
                     recorded);
+    std::unique_ptr<ProgressLines> progress;
+    if (options.progress) {
+        progress = std::make_unique<ProgressLines>();
+        engine::trace::addRecorder(progress.get());
+    }
     Driver driver(gameHandlers());
     std::unique_ptr<FrameStats> stats;
     if (options.stats) {
@@ -122,6 +144,13 @@ int runHeadless(const ProgramOptions& options) {
             fprintf(stderr, "brightvale: script %s: %s\n", options.script.c_str(), error.c_str());
             status = kExitScript;
         }
+        // Also after a failed run: the pictures up to the failure are what to look at.
+        if (!options.contactSheet.empty() && !runner.screenshots().empty()) {
+            const std::string title = "Brightvale: " + std::filesystem::path(options.script).stem().string() +
+                                      ", " + std::to_string(runner.screenshots().size()) + " screenshots in order";
+            if (!writeContactSheet(runner.screenshots(), title, options.contactSheet, error))
+                fprintf(stderr, "brightvale: contact sheet %s: %s\n", options.contactSheet.c_str(), error.c_str());
+        }
     }
     if (status == kExitOk && options.monkey) status = playMonkey(driver, host, options, screen);
     if (status == kExitOk) {
@@ -134,6 +163,7 @@ int runHeadless(const ProgramOptions& options) {
     }
     driver.shutdown();
     if (trace) engine::trace::removeRecorder(trace.get());
+    if (progress) engine::trace::removeRecorder(progress.get());
     return status;
 }
 

@@ -59,6 +59,7 @@ std::string usage() {
            "                  [--seed N] [--size WxH] [--record FILE] [--verbose]\n"
            "                  [--parental-gate | --no-parental-gate] [--open-links]\n"
            "                  [--stats] [--draw-every-frame] [--texture-budget MIB]\n"
+           "                  [--progress] [--contact-sheet FILE]\n"
            "                  [--scene 1..10|story|map|menu] [--monkey SEED --events N]\n"
            "       brightvale --check-pack DIR\n";
 }
@@ -180,6 +181,10 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
             out.host.height = h;
         } else if (a == "--stats") {
             out.stats = true;
+        } else if (a == "--progress") {
+            out.progress = true;
+        } else if (a == "--contact-sheet") {
+            if (!value(out.contactSheet)) return false;
         } else if (a == "--draw-every-frame") {
             out.host.drawEveryFrame = true;
         } else if (a == "--texture-budget") {

@@ -108,6 +108,7 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string& error) {
             error = "screenshot " + path + " could not be written";
             return false;
         }
+        screenshots_.push_back(path);
     } else if (c.verb == "dump") {
         fputs(driver_.dump().c_str(), stdout);
     }

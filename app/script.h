@@ -16,11 +16,15 @@ public:
     // fails (error says which line and why).
     bool run(const std::vector<ScriptCommand>& commands, std::string& error);
 
+    // The screenshots written so far, in order, as their paths.
+    const std::vector<std::string>& screenshots() const { return screenshots_; }
+
 private:
     bool runOne(const ScriptCommand& c, std::string& error);
     bool resolve(const ScriptPoint& point, engine::Vec2& p, std::string& error);
     Driver& driver_;
     std::string shots_;
+    std::vector<std::string> screenshots_;
 };
 
 }  // namespace bv
