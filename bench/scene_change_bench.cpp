@@ -4,7 +4,8 @@
 // it replaced (libpng's simplified reader, zero-filled buffers, a scalar
 // premultiply), kept here as the reference.
 //
-// Screens are listed once in kScreens; each new scene joins with one row.
+// The screens: the shell's, the story, the ten numbered scenes through the
+// scene table, and the photo screen.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <png.h>
@@ -22,11 +23,12 @@
 #include "engine/scene/scene.h"
 #include "engine/stage.h"
 #include "engine/storage/files.h"
-#include "game/scenes/date_asking.h"
+#include "game/scenes/snap_shot.h"
 #include "game/scenes/story.h"
 #include "game/shell/main_menu.h"
 #include "game/shell/policy.h"
 #include "game/shell/scene_selection.h"
+#include "game/shell/scene_table.h"
 #include "game/shell/splash.h"
 
 using namespace engine;
@@ -34,18 +36,26 @@ using namespace engine;
 namespace {
 
 struct Screen {
-    const char* name;
+    std::string name;
     Scene* (*create)();
 };
 
-const Screen kScreens[] = {
-    {"Policy", &Policy::createScene},
-    {"Splash", &Splash::createScene},
-    {"MainMenu", &MainMenu::createScene},
-    {"GamePlaySceneSelection", &GamePlaySceneSelection::createScene},
-    {"GamePlayScenceStory", &GamePlayScenceStory::createScene},
-    {"GamePlayScenceDateAsking", &GamePlayScenceDateAsking::createScene},
-};
+const std::vector<Screen>& screens() {
+    static const std::vector<Screen> all = [] {
+        std::vector<Screen> s = {
+            {"Policy", &Policy::createScene},
+            {"Splash", &Splash::createScene},
+            {"MainMenu", &MainMenu::createScene},
+            {"GamePlaySceneSelection", &GamePlaySceneSelection::createScene},
+            {"GamePlayScenceStory", &GamePlayScenceStory::createScene},
+        };
+        for (unsigned n = 1; n <= 10; ++n)
+            if (SceneFactory make = numberedSceneFactory(n)) s.push_back({"scene" + std::to_string(n), make});
+        s.push_back({"GamePlaySceneSnapShot", &GamePlaySceneSnapShot::createScene});
+        return s;
+    }();
+    return all;
+}
 
 constexpr int kSettleFrames = 20;  // past the 0.5 s fade, so the old screen is gone
 
@@ -106,7 +116,7 @@ void BM_BuildScreenCold(benchmark::State& state, const Screen& screen) {
 void BM_BuildScreenSecondVisit(benchmark::State& state, const Screen& screen) {
     Game game;
     auto& cache = TextureCache::instance();
-    const Screen& other = kScreens[3];
+    const Screen& other = screens()[3];
     uint64_t decodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -207,13 +217,15 @@ BENCHMARK_CAPTURE(BM_DecodeWholePack, ours_checksums_verified, 1)->Unit(benchmar
 BENCHMARK_CAPTURE(BM_DecodeWholePack, before, 2)->Unit(benchmark::kMillisecond);
 
 const int kRegistered = [] {
-    for (const Screen& s : kScreens) {
+    for (const Screen& s : screens()) {
         const std::string name = s.name;
         // A fixed count: each timed build carries far more untimed set-up.
         benchmark::RegisterBenchmark(("BM_BuildScreen/" + name + "/cold").c_str(), BM_BuildScreenCold, s)
             ->Iterations(20)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_BuildScreen/" + name + "/second_visit").c_str(), BM_BuildScreenSecondVisit, s)->Iterations(20)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_BuildScreen/" + name + "/second_visit").c_str(), BM_BuildScreenSecondVisit, s)
+            ->Iterations(20)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_DecodeFilesOf/" + name + "/ours").c_str(), BM_DecodeFilesOf, s, false)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_DecodeFilesOf/" + name + "/before").c_str(), BM_DecodeFilesOf, s, true)

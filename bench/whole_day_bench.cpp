@@ -30,21 +30,10 @@ struct Playthrough {
     bool feedServer;     // played against the sample promotion server
 };
 
-// The whole day, in order; tests/playthroughs/whole_day.script joins here.
+// The whole day: launch, the story, the ten scenes, the photo screen, the menu again.
 // clang-format off
 const Playthrough kDay[] = {
-    {"tests/playthroughs/shell.script", false},
-    {"tests/playthroughs/story_scene1.script", false},
-    {"tests/playthroughs/spa.script", false},
-    {"tests/playthroughs/mani_cure.script", false},
-    {"tests/playthroughs/make_up.script", false},
-    {"tests/playthroughs/tailor_shop.script", false},
-    {"tests/playthroughs/atm_money.script", false},
-    {"tests/playthroughs/food_court.script", false},
-    {"tests/playthroughs/shopping.script", false},
-    {"tests/playthroughs/movie.script", false},
-    {"tests/playthroughs/park.script", false},
-    {"tests/playthroughs/promotion.script", true},
+    {"tests/playthroughs/whole_day.script", false},
 };
 // clang-format on
 
