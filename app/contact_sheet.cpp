@@ -27,8 +27,8 @@ struct Thumb {
 // The thumbnail of image, fitted into the cell keeping its shape, each pixel the
 // mean of the source pixels it covers, drawn with its top left at (x0, y0).
 void drawThumb(engine::Framebuffer& sheet, const engine::Image& image, int x0, int y0) {
-    const double scale = std::min(static_cast<double>(kThumbWidth) / image.width,
-                                  static_cast<double>(kThumbHeight) / image.height);
+    const double scale =
+        std::min(static_cast<double>(kThumbWidth) / image.width, static_cast<double>(kThumbHeight) / image.height);
     const int w = std::max(1, static_cast<int>(image.width * scale));
     const int h = std::max(1, static_cast<int>(image.height * scale));
     x0 += (kThumbWidth - w) / 2;

@@ -146,8 +146,8 @@ int runHeadless(const ProgramOptions& options) {
         }
         // Also after a failed run: the pictures up to the failure are what to look at.
         if (!options.contactSheet.empty() && !runner.screenshots().empty()) {
-            const std::string title = "Brightvale: " + std::filesystem::path(options.script).stem().string() +
-                                      ", " + std::to_string(runner.screenshots().size()) + " screenshots in order";
+            const std::string title = "Brightvale: " + std::filesystem::path(options.script).stem().string() + ", " +
+                                      std::to_string(runner.screenshots().size()) + " screenshots in order";
             if (!writeContactSheet(runner.screenshots(), title, options.contactSheet, error))
                 fprintf(stderr, "brightvale: contact sheet %s: %s\n", options.contactSheet.c_str(), error.c_str());
         }

@@ -37,13 +37,13 @@ struct ProgramOptions {
     std::string script;
     std::string trace;
     std::string shots;
-    double seconds = -1;  // extra game time after the script; -1 = none given
-    long seed = -1;       // srand48 seed for test runs; -1 = leave unseeded
-    bool stats = false;   // print frame-time statistics at exit
+    double seconds = -1;       // extra game time after the script; -1 = none given
+    long seed = -1;            // srand48 seed for test runs; -1 = leave unseeded
+    bool stats = false;        // print frame-time statistics at exit
     bool progress = false;     // headless: a line on standard output as each screen is entered
     std::string contactSheet;  // headless: the run's screenshots on one PNG here, at the end
-    SceneChoice scene;    // opened straight after launch
-    bool monkey = false;  // random input after the script (see app/monkey.h)
+    SceneChoice scene;         // opened straight after launch
+    bool monkey = false;       // random input after the script (see app/monkey.h)
     uint64_t monkeySeed = 0;
     long monkeyEvents = 0;
     bool help = false;

@@ -28,9 +28,7 @@ Node* child(Node* parent, const std::string& file, const std::string& path) {
 }
 
 // Axis-aligned bounds in world space: a hidden or zero-sized node is never hit.
-bool hitInWorld(const Node* n, Vec2 world) {
-    return n && n->getWorldBoundingBox().containsPoint(world);
-}
+bool hitInWorld(const Node* n, Vec2 world) { return n && n->getWorldBoundingBox().containsPoint(world); }
 
 }  // namespace
 

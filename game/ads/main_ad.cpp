@@ -43,9 +43,7 @@ Node* lookUp(Node* parent, const std::string& path) {
 }
 
 // Axis-aligned bounds in world space: a zero-sized or zero-scaled node is never hit.
-bool hit(const Node* n, Vec2 world) {
-    return n && n->getWorldBoundingBox().containsPoint(world);
-}
+bool hit(const Node* n, Vec2 world) { return n && n->getWorldBoundingBox().containsPoint(world); }
 
 bool shownAndOpaque(const Node* n) { return n && n->isVisible() && n->getOpacity() > 0; }
 

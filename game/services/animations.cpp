@@ -143,7 +143,7 @@ bool Animations::isStandIn(const Node* node) const {
 std::string Animations::pathOf(const Node* node) const {
     std::string path;
     for (; node && node != this; node = node->getParent())
-        path = path.empty() ? node->getName() : node->getName() + "/" + path;
+        path.insert(0, path.empty() ? node->getName() : node->getName() + "/");
     return path;
 }
 

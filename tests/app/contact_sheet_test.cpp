@@ -20,7 +20,7 @@ std::string solidPng(const bvtest::TempDir& dir, const std::string& name, uint8_
         image.pixels[i + 2] = b;
         image.pixels[i + 3] = 255;
     }
-    const std::string path = dir.path() + "/" + name;
+    std::string path = dir.path() + "/" + name;
     std::string error;
     EXPECT_TRUE(engine::encodePngFile(path, image, error, true)) << error;
     return path;

@@ -88,6 +88,7 @@ TEST(ScriptLoad, IncludesPutAnotherScriptsCommandsInPlace) {
     std::string error;
     ASSERT_TRUE(bv::loadScript(main, cmds, error)) << error;
     std::vector<std::string> seen;
+    seen.reserve(cmds.size());
     for (const auto& c : cmds) seen.push_back(bv::whereIs(c) + " " + c.verb + " " + c.args[0]);
     EXPECT_EQ(seen, (std::vector<std::string>{"line 1 wait 1", "parts/a.script line 1 wait 2",
                                               "parts/b.script line 1 wait 3", "line 3 wait 4"}));
