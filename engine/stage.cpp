@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/action/action_manager.h"
+#include "engine/core/asked_names.h"
 #include "engine/core/log.h"
 #include "engine/core/main_queue.h"
 #include "engine/core/trace.h"
@@ -45,6 +46,8 @@ void Stage::runWithScene(Scene* scene) {
         return;
     }
     running_ = scene;
+    asked::sceneHandedOver(scene->describe());
+    asked::sceneRunning(scene->describe());
     EventDispatcher::instance().setSceneRoot(scene);
     trace::emit("scene", {{"name", scene->describe()}, {"fade", 0.0}});
     scene->onEnter();
@@ -61,6 +64,7 @@ void Stage::replaceScene(Scene* scene, double seconds, Color3B color) {
     // The change starts in this frame's transition phase; a later request in the
     // same frame wins, as the last scene asked for is the one that runs.
     pending_ = scene;
+    asked::sceneHandedOver(scene->describe());
     pendingFade_ = seconds < 0 ? 0 : seconds;
     fadeColor_ = color;
 }
@@ -71,6 +75,7 @@ void Stage::startPendingScene() {
     if (outgoing_) finishTransition();  // a fade still running ends at once
     outgoing_ = running_;
     running_ = next;
+    asked::sceneRunning(next->describe());
     fadeLength_ = pendingFade_;
     fadeElapsed_ = 0;
     EventDispatcher::instance().setSceneRoot(next.get());
@@ -254,6 +259,7 @@ void Stage::reset() {
         running_.reset();
         cur->onExit();
     }
+    asked::sceneRunning("");
     EventDispatcher::instance().setSceneRoot(nullptr);
     EventDispatcher::instance().removeAllEventListeners();
     EventDispatcher::instance().setEnabled(true);

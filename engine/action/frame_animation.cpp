@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/asked_names.h"
 #include "engine/scene/sprite.h"
 
 namespace engine {
@@ -12,6 +13,12 @@ Animation* Animation::create(float delayPerFrame, unsigned loops) {
     a->loops_ = loops == 0 ? 1 : loops;
     a->autorelease();
     return a;
+}
+
+void Animation::addSpriteFrameWithFile(const std::string& file) {
+    // Every frame is named now, though a run may stop before it shows them all.
+    asked::note(AskedKind::FramePicture, file);
+    frames_.push_back(file);
 }
 
 Animate* Animate::create(Animation* animation) {

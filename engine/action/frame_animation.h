@@ -12,7 +12,8 @@ class Animation : public Ref {
 public:
     // An empty animation: delay per frame in seconds, loops inside one run.
     static Animation* create(float delayPerFrame, unsigned loops = 1);
-    void addSpriteFrameWithFile(const std::string& file) { frames_.push_back(file); }
+    // Appends a frame: an image file found through the search paths.
+    void addSpriteFrameWithFile(const std::string& file);
     const std::vector<std::string>& getFrames() const { return frames_; }
     float getDelayPerUnit() const { return delay_; }
     unsigned getLoops() const { return loops_; }

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_engine.h"
 
+#include "engine/core/asked_names.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/storage/files.h"
@@ -20,6 +21,7 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    asked::note(AskedKind::Sound, file);
     std::string path = Files::instance().fullPathFor(file);
     if (path.empty()) {
         reportMissing("file", file);
@@ -49,6 +51,7 @@ void AudioEngine::setBackgroundMusicVolume(float volume) {
 }
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    asked::note(AskedKind::Sound, file);
     std::string path = Files::instance().fullPathFor(file);
     if (path.empty()) {
         reportMissing("file", file);

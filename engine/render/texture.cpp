@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/core/asked_names.h"
 #include "engine/core/log.h"
 #include "engine/render/raster.h"
 #include "engine/storage/files.h"
@@ -97,6 +98,7 @@ Texture* TextureCache::getTexture(const std::string& fileName) {
 
 Texture* TextureCache::addImage(const std::string& fileName) {
     if (fileName.empty()) return nullptr;
+    asked::note(AskedKind::Image, fileName);
     if (Texture* t = getTexture(fileName)) return t;
     std::string path = Files::instance().fullPathFor(fileName);
     if (path.empty()) {

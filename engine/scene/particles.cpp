@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/asked_names.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/render/draw_list.h"
@@ -41,6 +42,7 @@ Particles::~Particles() {
 }
 
 Particles* Particles::create(const std::string& file) {
+    asked::note(AskedKind::ParticleFile, file);
     auto* p = createAutoreleased<Particles>();
     p->file_ = file;
     p->load(file);

@@ -1,5 +1,6 @@
 #include "engine/scene/scene.h"
 
+#include "engine/core/asked_names.h"
 #include "engine/stage.h"
 
 namespace engine {
@@ -31,6 +32,8 @@ size_t countBodies(const Node* n) {
 size_t PhysicsWorld::bodyCount() const { return scene_ ? countBodies(scene_) : 0; }
 
 bool Scene::init() {
+    // Whatever the screen's layer asks for while it is built is that screen's.
+    asked::sceneBuilding();
     setContentSize(Stage::instance().getVisibleSize());
     setAnchorPoint({0.5f, 0.5f});
     setIgnoreAnchorPointForPosition(true);

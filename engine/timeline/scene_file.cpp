@@ -1,8 +1,10 @@
 #include "engine/timeline/scene_file.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/core/asked_names.h"
 #include "engine/core/log.h"
 #include "engine/scene/button.h"
 #include "engine/scene/particles.h"
@@ -198,15 +200,59 @@ struct Loader {
     }
 };
 
+// While names are noted: every node a scene file made, with the file and its
+// path below the file's root, so that a lookup the game makes names the file's node.
+struct Origin {
+    WeakRef<Node> node;  // an entry whose node is gone is stale: the address may be reused
+    std::string file;
+    std::string path;
+};
+
+struct Origins {
+    std::unordered_map<const Node*, Origin> byNode;
+    size_t pruneAt = 1024;
+};
+
+Origins& origins() {
+    static Origins o;
+    return o;
+}
+
+void rememberBelow(Node* node, const std::string& file, const std::string& path) {
+    for (Node* c : node->getChildren()) {
+        const std::string p = path.empty() ? c->getName() : path + "/" + c->getName();
+        origins().byNode[c] = {WeakRef<Node>(c), file, p};
+        rememberBelow(c, file, p);
+    }
+}
+
+void remember(Node* root, const std::string& file) {
+    Origins& o = origins();
+    if (o.byNode.size() >= o.pruneAt) {
+        std::erase_if(o.byNode, [](const auto& entry) { return entry.second.node.get() == nullptr; });
+        o.pruneAt = std::max<size_t>(1024, 2 * o.byNode.size());
+    }
+    rememberBelow(root, file, "");
+}
+
 }  // namespace
 
 Node* SceneFile::load(const std::string& file) {
+    asked::note(AskedKind::SceneFile, file);
     json_t* root = scenejson::loadFile(file);
     if (!root) return nullptr;
     Loader loader{file, {file}};
     Node* node = loader.makeNode(json_object_get(root, "root"), 0);
     json_decref(root);
+    if (asked::isOn()) remember(node, file);
     return node;
+}
+
+void SceneFile::noteAskedNode(const Node* node) {
+    if (!node || !asked::isOn()) return;
+    auto it = origins().byNode.find(node);
+    if (it == origins().byNode.end() || it->second.node.get() != node) return;
+    asked::note(AskedKind::Node, it->second.file + ":" + it->second.path);
 }
 
 }  // namespace engine

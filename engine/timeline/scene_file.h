@@ -11,6 +11,9 @@ public:
     // The file's node tree (autoreleased), or null if the file is missing or
     // invalid (logged and reported as `missing`).
     static Node* load(const std::string& file);
+    // Notes node as a name the game asked for ("File.csb:path", see asked_names.h)
+    // when a scene file made it; nothing for a node the code made, or while noting is off.
+    static void noteAskedNode(const Node* node);
     // Largest scene file accepted, and deepest nesting of nodes and embedded files.
     static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
     static constexpr int kMaxDepth = 64;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 
+#include "engine/core/asked_names.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/scene/node.h"
@@ -140,6 +141,7 @@ std::shared_ptr<const Timeline::Data> parse(const std::string& file) {
 }  // namespace
 
 Timeline* Timeline::create(const std::string& file) {
+    asked::note(AskedKind::SceneFile, file);
     auto data = parse(file);
     if (!data) return nullptr;
     auto* t = new Timeline;
@@ -172,6 +174,7 @@ void Timeline::startWithTarget(Node* target) {
 }
 
 void Timeline::play(const std::string& animation, bool loop) {
+    if (asked::isOn()) asked::note(AskedKind::Animation, file_ + ":" + animation);
     auto it = data_->animations.find(animation);
     if (it == data_->animations.end()) {
         reportMissing("animation", file_ + ":" + animation);

@@ -1,0 +1,67 @@
+#include "engine/core/asked_names.h"
+
+namespace engine::asked {
+namespace {
+
+struct Notes {
+    bool on = false;
+    bool building = false;
+    std::string running;            // the screen running, "" before the first
+    std::set<AskedName> unclaimed;  // asked while a screen was built, or before any ran
+    std::map<AskedName, std::set<std::string>> names;
+};
+
+Notes& notes() {
+    static Notes n;
+    return n;
+}
+
+}  // namespace
+
+void start() {
+    notes() = Notes{};
+    notes().on = true;
+}
+
+void stop() { notes().on = false; }
+
+bool isOn() { return notes().on; }
+
+void note(AskedKind kind, const std::string& name) {
+    Notes& n = notes();
+    if (!n.on || name.empty() || name.front() == '/') return;
+    AskedName asked{kind, name};
+    if (n.building || n.running.empty())
+        n.unclaimed.insert(std::move(asked));
+    else
+        n.names[asked].insert(n.running);
+}
+
+void noteFamily(AskedKind kind, const std::string& prefix, int first, int last, const std::string& suffix) {
+    if (!notes().on) return;
+    for (int k = first; k <= last; ++k) note(kind, prefix + std::to_string(k) + suffix);
+}
+
+void sceneBuilding() {
+    if (notes().on) notes().building = true;
+}
+
+void sceneHandedOver(const std::string& screen) {
+    Notes& n = notes();
+    if (!n.on) return;
+    for (const AskedName& asked : n.unclaimed) n.names[asked].insert(screen);
+    n.unclaimed.clear();
+    n.building = false;
+}
+
+void sceneRunning(const std::string& screen) {
+    if (notes().on) notes().running = screen;
+}
+
+std::map<AskedName, std::set<std::string>> names() {
+    std::map<AskedName, std::set<std::string>> all = notes().names;
+    for (const AskedName& asked : notes().unclaimed) all[asked].insert("");
+    return all;
+}
+
+}  // namespace engine::asked
