@@ -23,6 +23,7 @@ constexpr float kDialogGlobalZ = 20;
 Node* child(Node* parent, const std::string& file, const std::string& path) {
     if (!parent) return nullptr;
     Node* n = parent->getChildByPath(path);
+    SceneFile::noteAskedNode(n);
     if (!n) reportMissing("node", file + ":" + path);
     return n;
 }

@@ -38,6 +38,7 @@ bool isBackKey(KeyCode code) { return code == KeyCode::Back || code == KeyCode::
 Node* lookUp(Node* parent, const std::string& path) {
     if (!parent) return nullptr;
     Node* n = parent->getChildByPath(path);
+    SceneFile::noteAskedNode(n);
     if (!n) reportMissing("node", std::string(kFile) + ":" + path);
     return n;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/action/basic_actions.h"
 #include "engine/action/ease.h"
+#include "engine/core/asked_names.h"
 #include "engine/scene/sprite.h"
 
 using engine::Node;
@@ -93,6 +94,10 @@ void GamePlayScenceMakeUp::buildScene() {
             .completed = [this, i] { rubbed(i); },
         });
     }
+    // The looks the player may choose, and the sounds a finished look picks from.
+    for (const char* folder : kFolder)
+        engine::asked::noteFamily(engine::AskedKind::Image, folder, 1, kPages * kSlots, ".png");
+    engine::asked::noteFamily(engine::AskedKind::Sound, "sounds/MakeUp/", 0, kRubSounds - 1, ".mp3");
     panel = child(rootNode, "gride");
     nextPage = child(panel, "girdbtn1");
     previousPage = child(panel, "girdbtn2");

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/asked_names.h"
 #include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/events.h"
@@ -52,6 +53,7 @@ bool SceneFrame::init(PhysicsWorld* world) {
     loadRoot();
     buildScene();
     if (values_.book == BookPlace::afterSceneNodes) loadBook();
+    asked::noteFamily(AskedKind::Sound, "sounds/expressions/", 0, kExpressionSounds - 1, ".mp3");
     playEffect("sounds/expressions/" + std::to_string(lrand48() % kExpressionSounds) + ".mp3");
     addHintHand();
     LoadButton();

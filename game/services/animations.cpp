@@ -10,6 +10,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/stage.h"
 #include "engine/storage/settings_store.h"
+#include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
 
 using namespace engine;
@@ -150,7 +151,10 @@ std::string Animations::pathOf(const Node* node) const {
 Node* Animations::child(Node* parent, const std::string& path) {
     // A stand-in parent was reported already; its children are not there either.
     if (!parent || isStandIn(parent)) return standIn();
-    if (Node* n = parent->getChildByPath(path)) return n;
+    if (Node* n = parent->getChildByPath(path)) {
+        SceneFile::noteAskedNode(n);
+        return n;
+    }
     reportMissing("node", pathOf(parent) + "/" + path);
     return standIn();
 }

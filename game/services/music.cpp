@@ -1,6 +1,7 @@
 #include "game/services/music.h"
 
 #include "engine/audio/audio_engine.h"
+#include "engine/core/asked_names.h"
 #include "engine/scene/menu.h"
 #include "engine/storage/settings_store.h"
 
@@ -37,6 +38,9 @@ void Music::stopEffect(unsigned id) { AudioEngine::instance().stopEffect(id); }
 void Music::stopAllEffect() { AudioEngine::instance().stopAllEffects(); }
 
 void Music::addSoundButton(engine::Vec2 position, engine::Node* host) {
+    // The button shows either face as the player flips it.
+    engine::asked::note(engine::AskedKind::Image, kSoundOnImage);
+    engine::asked::note(engine::AskedKind::Image, kSoundOffImage);
     const char* image = soundOn ? kSoundOnImage : kSoundOffImage;
     soundItem = engine::MenuItemImage::create(image, image, [this](engine::Ref* sender) { menuSoundCallback(sender); });
     soundItem->setName("sound");

@@ -42,6 +42,7 @@ void playEffect(const char* file) {
 Node* child(Node* root, const std::string& path) {
     if (!root) return nullptr;
     Node* n = root->getChildByPath(path);
+    SceneFile::noteAskedNode(n);
     if (!n) reportMissing("node", std::string(kFile) + ":" + path);
     return n;
 }

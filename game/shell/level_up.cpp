@@ -5,6 +5,7 @@
 
 #include "engine/action/action.h"
 #include "engine/action/basic_actions.h"
+#include "engine/core/asked_names.h"
 #include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/menu.h"
@@ -73,6 +74,9 @@ bool LevelUp::init(Menu* menu, Layer* layer, int number) {
 }
 
 void LevelUp::showLevel() {
+    // Either count's animation and the second star's sound are named, whichever this run draws.
+    asked::noteFamily(AskedKind::Animation, std::string(kPopupFile) + ":star", 1, 2, "");
+    asked::note(AskedKind::Sound, "category_1.mp3");
     // Chance, not merit: one or two stars with equal probability. Each zero wait
     // puts what follows on the next frame.
     // clang-format off

@@ -5,6 +5,7 @@
 
 #include "engine/action/action.h"
 #include "engine/action/basic_actions.h"
+#include "engine/core/asked_names.h"
 #include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/texture.h"
@@ -89,6 +90,7 @@ bool MainMenu::init() {
         pupilRest[i] = pupils[i]->getPosition();
     }
 
+    asked::noteFamily(AskedKind::Sound, "sounds/expressions/", 0, kExpressionCount - 1, ".mp3");
     long n = lrand48() % kExpressionCount;
     playEffect("sounds/expressions/" + std::to_string(n) + ".mp3");
 
