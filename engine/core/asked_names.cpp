@@ -39,7 +39,7 @@ void note(AskedKind kind, const std::string& name) {
 
 void noteFamily(AskedKind kind, const std::string& prefix, int first, int last, const std::string& suffix) {
     if (!notes().on) return;
-    for (int k = first; k <= last; ++k) note(kind, prefix + std::to_string(k) + suffix);
+    for (int k = first; k <= last; ++k) note(kind, std::string(prefix).append(std::to_string(k)).append(suffix));
 }
 
 void sceneBuilding() {
