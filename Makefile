@@ -6,7 +6,8 @@
 #   make monkey   10^6 monkey events over every screen, with the sanitizers (scripts/monkey)
 #   make fuzz     every fuzz target for minutes (scripts/fuzz)
 #   make jni-load the JNI bridge against a real JVM, 10^5 messages each way
-.PHONY: play test bench package build-release build-program build-dev clean format tidy monkey fuzz jni-load
+#   make pack-names  learn again the names the game asks its pack for (app/pack_names.txt)
+.PHONY: play test bench package build-release build-program build-dev clean format tidy monkey fuzz jni-load pack-names
 
 build-release:
 	cmake --preset release >/dev/null
@@ -43,6 +44,11 @@ fuzz: build-dev
 jni-load: build-dev
 	BV_JNI_LOAD_MESSAGES=100000 ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1 \
 	  ./build/dev/platform/jni/test_jni_bridge --gtest_filter='JniBridgeLoad*'
+
+# Plays every script in tests/playthroughs on the placeholder pack and writes
+# what the game asked for to app/pack_names.txt (then rebuild to build it in).
+pack-names: build-program
+	./scripts/pack-names build/release/brightvale
 
 format:
 	find engine game platform app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

@@ -6,7 +6,9 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/pack_check.h"
+#include "app/pack_names.h"
 #include "app/window_host.h"
+#include "engine/core/asked_names.h"
 #include "engine/core/log.h"
 
 int main(int argc, char** argv) {
@@ -26,16 +28,21 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.checkPack.empty()) {
-        const bv::PackReport report = bv::checkPack(options.checkPack, bv::launchScreenNeeds());
+        const bv::PackReport report = bv::checkPack(options.checkPack, bv::gamePackNames());
         fputs(bv::fullReport(report).c_str(), report.ok() ? stdout : stderr);
         return report.ok() ? 0 : 1;
     }
     engine::setConsoleLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
     // A pack the launch screens cannot run on would only open a black window.
-    if (const bv::PackReport report = bv::checkPack(options.host.assets, bv::launchScreenNeeds()); !report.ok()) {
+    if (const bv::PackReport report = bv::checkLaunchFiles(options.host.assets, bv::gamePackNames()); !report.ok()) {
         fprintf(stderr, "brightvale: %s\n", bv::refusalLine(report).c_str());
         return 1;
     }
-    if (options.host.headless) return bv::runHeadless(options);
-    return bv::runWindow(options);
+    if (!options.learnNames.empty()) engine::asked::start();
+    int status = options.host.headless ? bv::runHeadless(options) : bv::runWindow(options);
+    if (!options.learnNames.empty() && !bv::learnAskedNames(options.learnNames, error)) {
+        fprintf(stderr, "brightvale: --learn-names: %s\n", error.c_str());
+        if (status == bv::kExitOk) status = bv::kExitSetUp;
+    }
+    return status;
 }

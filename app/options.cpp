@@ -61,6 +61,7 @@ std::string usage() {
            "                  [--stats] [--draw-every-frame] [--texture-budget MIB]\n"
            "                  [--progress] [--contact-sheet FILE]\n"
            "                  [--scene 1..10|story|map|menu] [--monkey SEED --events N]\n"
+           "                  [--learn-names FILE]\n"
            "       brightvale --check-pack DIR\n";
 }
 
@@ -114,6 +115,8 @@ bool parseOptions(const std::vector<std::string>& args, ProgramOptions& out, std
             if (!value(out.record)) return false;
         } else if (a == "--check-pack") {
             if (!value(out.checkPack)) return false;
+        } else if (a == "--learn-names") {
+            if (!value(out.learnNames)) return false;
         } else if (a == "--script") {
             if (!value(out.script)) return false;
         } else if (a == "--trace") {

@@ -47,9 +47,10 @@ struct ProgramOptions {
     uint64_t monkeySeed = 0;
     long monkeyEvents = 0;
     bool help = false;
-    bool verbose = false;   // the debug log on the console too
-    std::string record;     // window: write the session as a headless script here
-    std::string checkPack;  // check this pack folder, print the report, exit
+    bool verbose = false;    // the debug log on the console too
+    std::string record;      // window: write the session as a headless script here
+    std::string checkPack;   // check this pack folder, print the report, exit
+    std::string learnNames;  // add the names this run asks the pack for to this list
 };
 
 // Parses argv; on an error returns false and sets error.

@@ -3,7 +3,8 @@
 # build tree, its declared dependencies and contents checked, unpacked into a
 # scratch root, and the program in it started from another folder without
 # --assets: headless, and as the desktop entry's Exec line starts it (in a
-# window on a virtual display, where Xvfb is installed).
+# window on a virtual display, where Xvfb is installed); and --check-pack
+# passes the installed pack.
 #   package_test.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -55,6 +56,8 @@ grep -q '"ev":"entered","name":"MainMenu"' "$scratch/trace.jsonl" || fail "the m
 grep -q '"ev":"missing"' "$scratch/trace.jsonl" && fail "files missing: $(grep '"ev":"missing"' "$scratch/trace.jsonl")"
 log="$home/.local/share/brightvale/brightvale.log"
 grep -q "^# brightvale: asset pack $root/usr/share/brightvale/," "$log" || fail "not the installed pack: $(head -1 "$log")"
+"$root/usr/bin/brightvale" --check-pack "$root/usr/share/brightvale" >"$scratch/check.txt" 2>&1 ||
+  { cat "$scratch/check.txt" >&2; fail "the installed pack does not pass --check-pack"; }
 
 if command -v Xvfb >/dev/null; then
   display=$((200 + $$ % 300))

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/pack_names.h"
 #include "support/game_harness.h"
+#include "support/processes.h"
 
 namespace bvtest {
 
@@ -44,6 +46,25 @@ bool parseEvent(const std::string& line, engine::trace::Event& out) {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
+// Every name the run asked the pack for must be in the list --check-pack checks
+// packs against, or an artist's pack could lack it and pass.
+void expectListed(const std::string& script, const std::string& askedFile) {
+    bv::PackNames asked;
+    std::string error;
+    if (!bv::parsePackNames(readFile(askedFile), asked, error)) {
+        ADD_FAILURE() << script << ": the names the run asked for cannot be read: " << error;
+        return;
+    }
+    const std::vector<engine::AskedName> lacking = bv::namesLacking(bv::gamePackNames(), asked);
+    if (lacking.empty()) return;
+    std::string names;
+    for (const engine::AskedName& name : lacking)
+        names += std::string("  ") + bv::kindDescription(name.kind) + " " + name.name + "\n";
+    ADD_FAILURE() << script << " asks the pack for names that app/pack_names.txt lacks; run `make pack-names` "
+                  << "to learn them again:\n"
+                  << names;
+}
+
 }  // namespace
 
 PlaythroughRun runPlaythrough(const std::string& script, const TempDir& dir, long seed, const std::string& extra) {
@@ -51,11 +72,12 @@ PlaythroughRun runPlaythrough(const std::string& script, const TempDir& dir, lon
     run.folder = dir.path();
     // Run in the folder with relative names, so that two runs in two folders
     // write the same trace byte for byte.
-    const std::string command =
-        "cd " + quoted(dir.path()) + " && " + quoted(std::string(BV_BINARY_DIR) + "/brightvale") +
-        " --headless --script " + quoted(std::string(BV_SOURCE_DIR) + "/tests/playthroughs/" + script) +
-        " --trace trace.jsonl --writable w --shots . --assets " + quoted(BV_TEST_ASSETS) + " --seed " +
-        std::to_string(seed) + " --feed-server " + kNoFeedServer + " " + extra + " > out.txt 2>&1";
+    const std::string command = "cd " + quoted(dir.path()) + " && " +
+                                quoted(std::string(BV_BINARY_DIR) + "/brightvale") + " --headless --script " +
+                                quoted(std::string(BV_SOURCE_DIR) + "/tests/playthroughs/" + script) +
+                                " --trace trace.jsonl --writable w --shots . --assets " + quoted(BV_TEST_ASSETS) +
+                                " --seed " + std::to_string(seed) + " --feed-server " + kNoFeedServer +
+                                " --learn-names asked-names.txt " + extra + " > out.txt 2>&1";
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream printed(dir.path() + "/out.txt");
@@ -65,6 +87,7 @@ PlaythroughRun runPlaythrough(const std::string& script, const TempDir& dir, lon
     engine::trace::Event e;
     while (std::getline(in, line))
         if (parseEvent(line, e)) run.events.push_back(e);
+    expectListed(script, dir.path() + "/asked-names.txt");
     return run;
 }
 

@@ -34,6 +34,13 @@ bool waitForText(const std::string& path, const std::string& text, double second
     return false;
 }
 
+ProgramRun runProgram(const std::string& folder, const std::string& args) {
+    const std::string out = folder + "/out.txt", err = folder + "/err.txt";
+    const std::string command = std::string(BV_BINARY_DIR) + "/brightvale " + args + " >" + out + " 2>" + err;
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+}
+
 pid_t spawn(const std::string& command) {
     pid_t pid = fork();
     if (pid == 0) {

@@ -16,6 +16,15 @@ std::string readFile(const std::string& path);
 // another process; true once it is there. With from, the search starts at
 // *from and *from moves past the match, so a later wait finds a later line.
 bool waitForText(const std::string& path, const std::string& text, double seconds, size_t* from = nullptr);
+// What a run of the brightvale program printed, and its exit status (-1 when it did not exit).
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+// Runs the build's brightvale with args (words for sh, quoted as needed) to its
+// end, its output kept in files under folder.
+ProgramRun runProgram(const std::string& folder, const std::string& args);
+
 // Starts command through sh in a process group of its own; returns its pid.
 pid_t spawn(const std::string& command);
 // Sends SIGTERM and waits; returns the exit status, or -1 if it did not exit normally.
