@@ -104,10 +104,11 @@ std::string soundProblem(const std::string& path) {
     return "not a WAV, MP3, Ogg or FLAC file";
 }
 
-// A scene file's own complaint without the file's name: "is not valid JSON: ..." -> "not valid JSON: ...".
+// A loader's complaint about file without the file's name: "scene file A.csb is not valid JSON: ..." ->
+// "not valid JSON: ...".
 std::string complaintAbout(const std::string& file, const std::string& line) {
-    for (const std::string& prefix :
-         {"scene file " + file + ": ", "scene file " + file + " is ", "scene file " + file + " ", "file " + file + " "})
+    for (const std::string& prefix : {"scene file " + file + ": ", "scene file " + file + " is ",
+                                      "scene file " + file + " ", "particle file " + file + ": ", "file " + file + " "})
         if (startsWith(line, prefix)) return line.substr(prefix.size());
     return line;
 }
@@ -179,9 +180,16 @@ private:
                 break;
             case AskedKind::ParticleFile: {
                 engine::RefPtr<engine::Particles> particles(engine::Particles::create(name.name));
+                bool complained = false;
                 for (const std::string& line : capture.logs)
-                    if (startsWith(line, "particle file " + name.name + ": ") || startsWith(line, "file " + name.name))
+                    if (startsWith(line, "particle file " + name.name + ": ") ||
+                        startsWith(line, "file " + name.name)) {
                         problem(name, screens, false, "malformed: " + complaintAbout(name.name, line));
+                        complained = true;
+                    }
+                const auto& unread = capture.missingFiles;
+                if (!complained && std::find(unread.begin(), unread.end(), name.name) != unread.end())
+                    problem(name, screens, false, "malformed: cannot be read");
                 namedButMissing(name, screens, capture);
                 break;
             }
@@ -217,6 +225,8 @@ private:
             else if (startsWith(line, "scene file ") && !embeddedListed)
                 complaints.push_back("in an embedded file: " + line);
         }
+        // Found but not loaded, and the loader said nothing of why: it could not read the file.
+        if (!root && complaints.empty()) complaints.push_back("cannot be read");
         if (!complaints.empty()) {
             std::string what = "malformed: " + complaints.front();
             if (complaints.size() > 1) what += " (and " + std::to_string(complaints.size() - 1) + " more)";

@@ -98,7 +98,11 @@ Texture* TextureCache::getTexture(const std::string& fileName) {
 
 Texture* TextureCache::addImage(const std::string& fileName) {
     if (fileName.empty()) return nullptr;
-    asked::note(AskedKind::Image, fileName);
+    // A picture of the writable folder (a captured photo) is not one of the pack's.
+    if (asked::isOn()) {
+        const std::string& writable = Files::instance().getWritablePath();
+        if (writable.empty() || fileName.rfind(writable, 0) != 0) asked::note(AskedKind::Image, fileName);
+    }
     if (Texture* t = getTexture(fileName)) return t;
     std::string path = Files::instance().fullPathFor(fileName);
     if (path.empty()) {

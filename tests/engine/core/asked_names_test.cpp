@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/action/frame_animation.h"
@@ -18,6 +19,7 @@
 #include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -167,6 +169,18 @@ TEST_F(AskedNamesTest, ANodeIsNamedByItsSceneFileAndItsPathThere) {
     for (const auto& [name, screens] : engine::asked::names())
         if (name.kind == AskedKind::Node) nodes += name.name + "\n";
     EXPECT_EQ(nodes, "Example.csb:Badge/Icon\nExample.csb:Star\n");
+}
+
+TEST_F(AskedNamesTest, APictureOfTheWritableFolderIsNotAPackName) {
+    bvtest::TempDir dir;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    engine::Files::instance().setWritablePath("w");  // relative, as --writable may give it
+    engine::TextureCache::instance().addImage(engine::Files::instance().getWritablePath() + "GalleryImageName.png");
+    engine::TextureCache::instance().addImage("soundOn.png");
+    std::filesystem::current_path(before);
+    ASSERT_EQ(engine::asked::names().size(), 1u);
+    EXPECT_EQ(engine::asked::names().begin()->first.name, "soundOn.png");
 }
 
 TEST_F(AskedNamesTest, NothingIsNotedWhileOff) {
