@@ -27,11 +27,15 @@ void stop() { notes().on = false; }
 
 bool isOn() { return notes().on; }
 
-void note(AskedKind kind, const std::string& name) {
+void note(AskedKind kind, const std::string& name) { note(kind, name, ""); }
+
+void note(AskedKind kind, const std::string& name, const std::string& screen) {
     Notes& n = notes();
     if (!n.on || name.empty() || name.front() == '/') return;
     AskedName asked{kind, name};
-    if (n.building || n.running.empty())
+    if (!screen.empty())
+        n.names[asked].insert(screen);
+    else if (n.building || n.running.empty())
         n.unclaimed.insert(std::move(asked));
     else
         n.names[asked].insert(n.running);

@@ -36,6 +36,9 @@ bool isOn();
 // Notes a name for the screen asking now. An empty name, or an absolute path (a
 // file in the writable folder, not in the pack), is not a pack name and is ignored.
 void note(AskedKind kind, const std::string& name);
+// The same for a screen the caller knows asked (a scene still fading out plays
+// its own animations); "" leaves it to the rule above.
+void note(AskedKind kind, const std::string& name, const std::string& screen);
 // Notes prefix + k + suffix for k = first..last: a family the game picks one of
 // at run time (at random, or as the player chooses), so that a run that shows
 // only some of them still names them all.

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/scene/node.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/timeline/scene_json.h"
 
@@ -138,6 +139,13 @@ std::shared_ptr<const Timeline::Data> parse(const std::string& file) {
     return data;
 }
 
+// The screen a node is shown on: its scene's, or "" while it is in none (being built).
+std::string screenOf(const Node* node) {
+    while (node && node->getParent()) node = node->getParent();
+    const auto* scene = dynamic_cast<const Scene*>(node);
+    return scene ? scene->describe() : std::string();
+}
+
 }  // namespace
 
 Timeline* Timeline::create(const std::string& file) {
@@ -174,7 +182,7 @@ void Timeline::startWithTarget(Node* target) {
 }
 
 void Timeline::play(const std::string& animation, bool loop) {
-    if (asked::isOn()) asked::note(AskedKind::Animation, file_ + ":" + animation);
+    if (asked::isOn()) asked::note(AskedKind::Animation, file_ + ":" + animation, screenOf(target_));
     auto it = data_->animations.find(animation);
     if (it == data_->animations.end()) {
         reportMissing("animation", file_ + ":" + animation);

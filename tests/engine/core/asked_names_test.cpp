@@ -87,20 +87,28 @@ protected:
 TEST_F(AskedNamesTest, EachNameGoesToTheScreenBeingBuiltOrElseTheOneRunning) {
     auto& stage = engine::Stage::instance();
     auto& audio = engine::AudioEngine::instance();
-    stage.runWithScene(buildScreen<kFirst>("sounds/built-first.mp3"));
+    engine::Scene* first = buildScreen<kFirst>("sounds/built-first.mp3");
+    stage.runWithScene(first);
     audio.playEffect("sounds/first-running.mp3");
+    engine::Node* firstsNode = engine::SceneFile::load("Example.csb");
+    ASSERT_NE(firstsNode, nullptr);
+    first->getChildren().front()->addChild(firstsNode);
+    engine::Timeline* firstsTimeline = engine::Timeline::create("Example.csb");
+    firstsNode->runAction(firstsTimeline);
     engine::Scene* second = buildScreen<kSecond>("sounds/built-second.mp3");
     stage.replaceScene(second, 0.5);
     audio.playEffect("sounds/first-still-running.mp3");  // the change starts later in the frame
     frames(1);
     audio.playEffect("sounds/second-fading-in.mp3");
     audio.playEffect("sounds/first-running.mp3");
+    firstsTimeline->play("StarAni", false);  // the first screen, fading out, plays its own
 
     EXPECT_EQ(screensOf(AskedKind::Sound, "sounds/built-first.mp3"), kFirst);
     EXPECT_EQ(screensOf(AskedKind::Sound, "sounds/first-still-running.mp3"), kFirst);
     EXPECT_EQ(screensOf(AskedKind::Sound, "sounds/built-second.mp3"), kSecond);
     EXPECT_EQ(screensOf(AskedKind::Sound, "sounds/second-fading-in.mp3"), kSecond);
     EXPECT_EQ(screensOf(AskedKind::Sound, "sounds/first-running.mp3"), "FirstScreen,SecondScreen");
+    EXPECT_EQ(screensOf(AskedKind::Animation, "Example.csb:StarAni"), kFirst);
     // A name asked before any screen is handed over waits for the first one.
     engine::Stage::instance().reset();
     audio.playEffect("sounds/before-any.mp3");
