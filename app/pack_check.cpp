@@ -26,6 +26,7 @@ using engine::AskedName;
 
 constexpr size_t kNamesInRefusal = 4;
 constexpr size_t kScreensNamed = 3;
+constexpr size_t kCheckTextureBudget = 256u * 1024 * 1024;
 
 // The engine's file lookup set to the pack as the game sets it, its console
 // quiet (each missing file would be a warning line), and everything put back
@@ -38,15 +39,20 @@ public:
           root_(files_.getRootPath()),
           searchPaths_(files_.getSearchPaths()),
           writable_(files_.getWritablePath()),
-          consoleLevel_(engine::getConsoleLevel()) {
+          consoleLevel_(engine::getConsoleLevel()),
+          textureBudget_(engine::TextureCache::instance().getByteBudget()) {
         files_.resetForTests();
         files_.setRootPath(folder);
         for (const char* path : AppDelegate::searchPaths()) files_.addSearchPath(path);
         engine::setConsoleLevel(engine::LogLevel::Error);
         forgetPack();
+        // Room for a pack's pictures as spares, so that a scene file's load finds
+        // those checked already instead of decoding them again.
+        engine::TextureCache::instance().setByteBudget(kCheckTextureBudget);
     }
     ~PackLookup() {
         forgetPack();
+        engine::TextureCache::instance().setByteBudget(textureBudget_);
         engine::setConsoleLevel(consoleLevel_);
         files_.resetForTests();
         files_.setRootPath(root_);
@@ -68,6 +74,7 @@ private:
     std::vector<std::string> searchPaths_;
     std::string writable_;
     engine::LogLevel consoleLevel_;
+    size_t textureBudget_;
 };
 
 // The log lines and missing files the engine reports while one name is checked.
