@@ -335,7 +335,7 @@ std::string refusalLine(const PackReport& report) {
 }
 
 std::string fullReport(const PackReport& report) {
-    if (!report.folderExists) return refusalLine(report) + "\n";
+    if (!report.folderExists) return (report.folder.empty() ? "no folder given" : report.folder) + ": not a folder\n";
     std::string out;
     for (const PackProblem& p : report.problems)
         out += screensOf(p.screens) + ": " + kindDescription(p.name.kind) + " " + p.name.name + ": " + p.what + "\n";

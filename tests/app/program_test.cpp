@@ -84,6 +84,9 @@ TEST(PackCheck, TheProgramRefusesAWrongPackWithOneLine) {
     Outcome empty = program(dir, "--check-pack " + dir.path() + "/empty");
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.err.find("MainMenu: scene file MainMenu.csb: missing\n"), std::string::npos) << empty.err;
+    Outcome absent = program(dir, "--check-pack " + dir.path() + "/absent");
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_EQ(absent.err, dir.path() + "/absent: not a folder\n");
 }
 
 TEST(Program, SizeOutsideItsRangeSaysTheRule) {
