@@ -15,7 +15,10 @@
 namespace engine {
 
 Stage& Stage::instance() {
-    static Stage stage;
+    // Never destroyed: a process that ends without the host's shutdown (exit()
+    // from a library) must not tear its scenes down into the event dispatcher
+    // and action manager, which static destruction may have taken already.
+    static Stage& stage = *new Stage;
     return stage;
 }
 

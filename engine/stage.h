@@ -29,6 +29,7 @@ enum class ResolutionPolicy { ExactFit };
 
 class Stage {
 public:
+    // The process's one stage; it lives until the process ends and is never destroyed.
     static Stage& instance();
 
     // --- view ---

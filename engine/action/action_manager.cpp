@@ -8,7 +8,8 @@
 namespace engine {
 
 ActionManager& ActionManager::instance() {
-    static ActionManager m;
+    // Never destroyed: a node destroyed during static destruction still leaves it.
+    static ActionManager& m = *new ActionManager;
     return m;
 }
 

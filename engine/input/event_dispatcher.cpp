@@ -33,7 +33,8 @@ EventListenerPhysicsContact* EventListenerPhysicsContact::create() {
 }
 
 EventDispatcher& EventDispatcher::instance() {
-    static EventDispatcher d;
+    // Never destroyed: a node destroyed during static destruction still unregisters here.
+    static EventDispatcher& d = *new EventDispatcher;
     return d;
 }
 

@@ -1,7 +1,12 @@
 // The stage: fade transitions and their hooks, stopped animation, the view.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "engine/action/action.h"
 #include "engine/action/basic_actions.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/events.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -100,6 +105,27 @@ TEST_F(StageTest, EndAndUrlAreRecorded) {
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(events("exit").size(), 1u);
     EXPECT_EQ(events("url").at(0).str("url"), "market://search?q=pub:Fernlight");
+}
+
+// A process may end while a scene runs, without the host's shutdown: a library
+// that calls exit() (Xlib does when the display goes away) runs the static
+// destructors at once. The scene graph must not be torn down then into
+// singletons already destroyed: the child exits cleanly, with no sanitizer report.
+TEST_F(StageTest, ExitWhileASceneRunsLeavesTheHeapIntact) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Scene* s = runEmptyScene();
+            auto* node = Node::create();
+            s->addChild(node);
+            auto* touch = EventListenerTouchOneByOne::create();
+            touch->onTouchBegan = [](Touch*, Event*) { return true; };
+            EventDispatcher::instance().addEventListenerWithSceneGraphPriority(touch, node);
+            node->runAction(RepeatForever::create(MoveBy::create(1, Vec2(10, 0))));
+            frames(2);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
