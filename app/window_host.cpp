@@ -9,12 +9,14 @@
 #include <memory>
 #include <random>
 
+#include "app/display_watch.h"
 #include "app/frame_renderer.h"
 #include "app/frame_stats.h"
 #include "app/game_app.h"
 #include "app/session_recorder.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sdl_mixer_backend.h"
+#include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/stage.h"
 
@@ -29,15 +31,25 @@ constexpr int kMaxCatchUpFrames = 4;
 // A seed for a recording made without --seed.
 long freshSeed() { return static_cast<long>(std::random_device{}() & 0x7fffffff); }
 
+// The window and SDL's video: closed in that order when the host returns,
+// the window's objects while SDL can still release what they hold (the GL
+// context, its drawing threads).
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int texW = 0, texH = 0;
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
     ~Window() {
+        // On a lost display every request would fail, and closing SDL's other
+        // connection to it would make Xlib exit: the process ends without them.
+        if (displayConnectionLost()) return;
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
     }
 };
 
@@ -189,7 +201,6 @@ int runWindow(const ProgramOptions& options) {
     if (!w.window || !w.renderer) {
         fprintf(stderr, "brightvale: no window could be opened (%s); run with --headless to play without one\n",
                 SDL_GetError());
-        SDL_Quit();
         return 1;
     }
 
@@ -206,7 +217,6 @@ int runWindow(const ProgramOptions& options) {
         std::string error;
         if (!recorder.open(options.record, seed, options.host.width, options.host.height, error)) {
             fprintf(stderr, "brightvale: --record: %s\n", error.c_str());
-            SDL_Quit();
             return 1;
         }
         fprintf(stderr, "brightvale: recording the session to %s (seed %ld)\n", options.record.c_str(), seed);
@@ -222,7 +232,6 @@ int runWindow(const ProgramOptions& options) {
     host.lockstep = recorder.isOpen();
     host.logFile = true;
     if (!driver.launch(host)) {
-        SDL_Quit();
         return 1;
     }
     if (!options.scene.isLaunch()) openChosenScene(options.scene, false);
@@ -239,9 +248,15 @@ int runWindow(const ProgramOptions& options) {
     Uint64 last = SDL_GetPerformanceCounter();
     double owed = 0;
     WindowInput input(driver);
+    watchDisplayConnection(w.window);
     while (!quit && !stage.hasEnded()) {
         SDL_Event e;
         while (!quit && SDL_PollEvent(&e)) quit = !input.handle(e);
+        if (!quit && displayConnectionLost()) {
+            engine::logWarning("the connection to the display was lost: the game ends as a closed window ends it");
+            driver.quit();
+            quit = true;
+        }
         input.flushMoves();
         Uint64 now = SDL_GetPerformanceCounter();
         owed += static_cast<double>(now - last) / static_cast<double>(freq);
@@ -253,7 +268,8 @@ int runWindow(const ProgramOptions& options) {
             ++steps;
         }
         if (owed > interval * kMaxCatchUpFrames) owed = 0;  // far behind (a debugger stop): do not race
-        if (steps > 0 || !stage.isAnimating()) present(w, FrameRenderer::instance().drawStage());
+        if (!displayConnectionLost() && (steps > 0 || !stage.isAnimating()))
+            present(w, FrameRenderer::instance().drawStage());
         SDL_Delay(steps > 0 ? 1 : 4);
     }
     if (stats) {
@@ -269,7 +285,6 @@ int runWindow(const ProgramOptions& options) {
     driver.shutdown();
     engine::AudioEngine::instance().setBackend(nullptr);
     if (trace) engine::trace::removeRecorder(trace.get());
-    SDL_Quit();
     return 0;
 }
 

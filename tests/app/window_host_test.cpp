@@ -1,6 +1,7 @@
 // The window host under a virtual display: it opens a window, a mouse click
 // reaches the game as a touch, and closing ends the application cleanly; with
-// --parental-gate a held mouse button passes the gate in front of a link.
+// --parental-gate a held mouse button passes the gate in front of a link; a
+// lost connection to the display ends the game as a close does.
 // Skipped where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
@@ -66,6 +67,46 @@ TEST(WindowHost, AHeldMouseButtonPassesTheParentalGate) {
         EXPECT_NE(readFile(trace).find("\"ev\":\"gate\",\"what\":\"passed\"," + search), std::string::npos);
     }
     EXPECT_EQ(bvtest::stopAndWait(game), 0);
+}
+
+// The display connection lost mid-game, by the window's client being killed
+// (xkill, a window manager's force quit) or by the server shutting down (the
+// session ends). Xlib would end the process at once with exit(1) from inside
+// the frame loop, and the scenes' teardown at exit used the engine's destroyed
+// singletons; the host ends the game as a close does instead: status 0, the
+// trace ending with `exit`, and no sanitizer report.
+void loseTheDisplayMidGame(bool killClient) {
+    bvtest::TempDir dir;
+    bvtest::VirtualDisplay display;
+    const std::string trace = dir.path() + "/trace.jsonl";
+    const std::string err = dir.path() + "/stderr.txt";
+    pid_t game = bvtest::spawn("env DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                               BV_BINARY_DIR + "/brightvale --scene 4 --writable " + dir.path() + "/w --trace " +
+                               trace + " 2>" + err);
+    ASSERT_TRUE(waitForText(trace, "\"ev\":\"entered\"", 40)) << readFile(err);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // well into the game's frames
+    if (killClient)
+        EXPECT_TRUE(display.xdotool("windowkill %1"));
+    else
+        display.stop();
+    EXPECT_EQ(bvtest::waitForExit(game, 30), 0) << readFile(err);
+    const std::string text = readFile(trace);
+    EXPECT_TRUE(text.ends_with(",\"ev\":\"exit\"}\n")) << "the trace ends with exit:\n"
+                                                       << text.substr(text.size() > 600 ? text.size() - 600 : 0);
+    EXPECT_NE(readFile(err).find("the connection to the display was lost"), std::string::npos);
+    EXPECT_EQ(readFile(err).find("Sanitizer"), std::string::npos) << readFile(err);
+}
+
+TEST(WindowHost, ALostDisplayEndsTheGameAsACloseDoes) {
+    if (!bvtest::VirtualDisplay::available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    {
+        SCOPED_TRACE("the window's client killed");
+        loseTheDisplayMidGame(true);
+    }
+    {
+        SCOPED_TRACE("the display server shut down");
+        loseTheDisplayMidGame(false);
+    }
 }
 
 }  // namespace

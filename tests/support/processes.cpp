@@ -58,6 +58,20 @@ int stopAndWait(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int waitForExit(pid_t pid, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = -1;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 namespace {
 bool socketExists(int display) {
     struct stat st;
@@ -75,11 +89,14 @@ VirtualDisplay::VirtualDisplay() {
     for (int i = 0; i < 50 && !socketExists(display); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { stop(); }
+
+void VirtualDisplay::stop() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGTERM);
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 bool VirtualDisplay::xdotool(const std::string& actions) const {

@@ -29,6 +29,9 @@ ProgramRun runProgram(const std::string& folder, const std::string& args);
 pid_t spawn(const std::string& command);
 // Sends SIGTERM and waits; returns the exit status, or -1 if it did not exit normally.
 int stopAndWait(pid_t pid);
+// Waits up to seconds for the process to end by itself; returns its exit status,
+// or -1 if it did not exit normally or had to be killed (SIGKILL) when the time was up.
+int waitForExit(pid_t pid, double seconds);
 
 // An Xvfb display for the life of the object (1024 x 768). Skips nothing
 // itself: check available() first.
@@ -42,6 +45,8 @@ public:
     static bool available();
     // ":N".
     const std::string& name() const { return name_; }
+    // Shuts the display server down now, as a session's end does; clients lose their connection.
+    void stop();
     // Runs xdotool actions on the game's window (named "Brightvale", focused
     // first; "%1" in actions is the window); true on success.
     bool xdotool(const std::string& actions) const;
