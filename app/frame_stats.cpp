@@ -97,6 +97,10 @@ std::string FrameStats::report(double gameSeconds) const {
                      static_cast<long long>(top->gameFrame), top->seconds * 1e3, built.c_str());
         out.append(text, static_cast<size_t>(std::max(n, 0)));
     }
+    if (shown_ > 0) {
+        n = snprintf(text, sizeof text, "stats: %zu pictures shown in the window\n", shown_);
+        out.append(text, static_cast<size_t>(std::max(n, 0)));
+    }
     n = snprintf(text, sizeof text,
                  "stats: textures decoded %llu (%.1f MiB), reused %llu, dropped for the budget %llu; "
                  "cache %.1f MiB of %.1f MiB in %zu textures\n"

@@ -23,14 +23,17 @@ public:
     void onEvent(const engine::trace::Event& e) override;
 
     size_t frameCount() const { return frames_.size(); }
+    // One picture put on the window's screen (the window host counts them).
+    void countShown() { ++shown_; }
+    size_t shownCount() const { return shown_; }
     // Frame times in seconds: the median, the 99th percentile, the maximum (0 without frames).
     double median() const { return percentile(0.5); }
     double percentile(double q) const;
     double longest() const;
     // The scene (or scenes, joined by "+") built in the longest frame; "" if none was.
     std::string longestBuilt() const;
-    // The lines printed at exit: frame times, the longest frame, textures decoded
-    // and kept, peak resident memory.
+    // The lines printed at exit: frame times, the longest frame, the pictures
+    // shown in the window (when any were), textures decoded and kept, peak resident memory.
     std::string report(double gameSeconds) const;
 
 private:
@@ -41,6 +44,7 @@ private:
     };
     std::vector<Frame> frames_;
     std::string building_;
+    size_t shown_ = 0;
     int64_t started_ = 0;  // steady clock, nanoseconds
     bool inFrame_ = false;
 };

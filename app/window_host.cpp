@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "app/display_watch.h"
 #include "app/frame_renderer.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int kMouseTouchId = 0;
 constexpr int kFingerTouchBase = 100;
 constexpr int kMaxCatchUpFrames = 4;
+constexpr int kBackgroundWaitMs = 250;  // the longest the background loop sleeps between checks
 
 // A seed for a recording made without --seed.
 long freshSeed() { return static_cast<long>(std::random_device{}() & 0x7fffffff); }
@@ -87,7 +89,10 @@ public:
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     // A click on the desktop interstitial closes it and never reaches the game.
-                    if (driver_.clickAd()) break;
+                    if (driver_.clickAd()) {
+                        pictureChanged_ = true;
+                        break;
+                    }
                     mouseDown_ = true;
                     driver_.down(kMouseTouchId, stage.pixelToDesign(e.button.x, e.button.y));
                 }
@@ -109,7 +114,10 @@ public:
                 engine::Vec2 p = stage.pixelToDesign(e.tfinger.x * px.width, e.tfinger.y * px.height);
                 int id = kFingerTouchBase + static_cast<int>(e.tfinger.fingerId % 1000);
                 // The stage ignores the moves and the lift of a touch whose start was used up here.
-                if (e.type == SDL_FINGERDOWN && driver_.clickAd()) break;
+                if (e.type == SDL_FINGERDOWN && driver_.clickAd()) {
+                    pictureChanged_ = true;
+                    break;
+                }
                 if (e.type == SDL_FINGERDOWN)
                     driver_.down(id, p);
                 else if (e.type == SDL_FINGERMOTION)
@@ -128,6 +136,7 @@ public:
                 break;
             }
             case SDL_WINDOWEVENT:
+                pictureChanged_ = true;
                 handleWindowEvent(e.window);
                 break;
         }
@@ -140,6 +149,10 @@ public:
         for (const auto& [id, p] : moves_) driver_.move(id, p);
         moves_.clear();
     }
+
+    // Whether what the window shows may have changed other than by a frame (a
+    // window event, the interstitial closed by a click) since the last call.
+    bool takePictureChanged() { return std::exchange(pictureChanged_, false); }
 
 private:
     void handleWindowEvent(const SDL_WindowEvent& w) {
@@ -167,6 +180,7 @@ private:
     Driver& driver_;
     bool mouseDown_ = false;
     bool inBackground_ = false;
+    bool pictureChanged_ = false;
     std::map<int, engine::Vec2> moves_;
 };
 
@@ -248,7 +262,13 @@ int runWindow(const ProgramOptions& options) {
     Uint64 last = SDL_GetPerformanceCounter();
     double owed = 0;
     WindowInput input(driver);
+    auto show = [&] {
+        if (displayConnectionLost()) return;
+        present(w, FrameRenderer::instance().drawStage());
+        if (stats) stats->countShown();
+    };
     watchDisplayConnection(w.window);
+    bool drawnInBackground = false;
     while (!quit && !stage.hasEnded()) {
         SDL_Event e;
         while (!quit && SDL_PollEvent(&e)) quit = !input.handle(e);
@@ -259,6 +279,21 @@ int runWindow(const ProgramOptions& options) {
         }
         input.flushMoves();
         Uint64 now = SDL_GetPerformanceCounter();
+        if (!stage.isAnimating()) {
+            // In the background the stage stands still, and so does its picture
+            // but for the window's own changes (a resize, an expose) and a click
+            // on the interstitial: it is drawn after those only, and the loop
+            // sleeps until the next event instead of drawing as fast as it can.
+            // No time is owed for the pause.
+            last = now;
+            owed = 0;
+            if ((input.takePictureChanged() || !drawnInBackground) && !quit) show();
+            drawnInBackground = true;
+            if (!quit) SDL_WaitEventTimeout(nullptr, kBackgroundWaitMs);
+            continue;
+        }
+        drawnInBackground = false;
+        input.takePictureChanged();  // every frame draws
         owed += static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
         int steps = 0;
@@ -268,8 +303,7 @@ int runWindow(const ProgramOptions& options) {
             ++steps;
         }
         if (owed > interval * kMaxCatchUpFrames) owed = 0;  // far behind (a debugger stop): do not race
-        if (!displayConnectionLost() && (steps > 0 || !stage.isAnimating()))
-            present(w, FrameRenderer::instance().drawStage());
+        if (steps > 0) show();
         SDL_Delay(steps > 0 ? 1 : 4);
     }
     if (stats) {

@@ -69,6 +69,38 @@ TEST(WindowHost, AHeldMouseButtonPassesTheParentalGate) {
     EXPECT_EQ(bvtest::stopAndWait(game), 0);
 }
 
+// Minimised, the game stands still and so does its picture: the window is
+// drawn again only when it changes, not as fast as the loop can go. Before,
+// the background loop drew a picture every few milliseconds, several times as
+// many as a playing game.
+TEST(WindowHost, AMinimisedWindowIsNotDrawnOverAndOver) {
+    if (!bvtest::VirtualDisplay::available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    bvtest::TempDir dir;
+    bvtest::VirtualDisplay display;
+    const std::string trace = dir.path() + "/trace.jsonl";
+    const std::string err = dir.path() + "/stderr.txt";
+    pid_t game = bvtest::spawn("env DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                               BV_BINARY_DIR + "/brightvale --stats --scene menu --writable " + dir.path() +
+                               "/w --trace " + trace + " 2>" + err);
+    ASSERT_TRUE(waitForText(trace, "\"ev\":\"entered\"", 40)) << readFile(err);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // Unmapped, SDL reports the window minimised: the game goes to the background.
+    EXPECT_TRUE(display.xdotool("windowunmap --sync %1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(display.xdotool("windowmap --sync %1", false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(bvtest::stopAndWait(game), 0);
+    const std::string report = readFile(err);
+    long frames = -1, shown = -1;
+    if (size_t at = report.find("stats: "); at != std::string::npos) frames = std::atol(report.c_str() + at + 7);
+    if (size_t at = report.find(" pictures shown in the window"); at != std::string::npos)
+        shown = std::atol(report.c_str() + report.rfind("stats: ", at) + 7);
+    ASSERT_GT(frames, 0) << report;
+    // Every frame draws once at most; the background adds a picture for each of
+    // its few window events (hidden, minimised, focus, shown, restored, exposed).
+    EXPECT_LE(shown, frames + 12) << report;
+}
+
 // The display connection lost mid-game, by the window's client being killed
 // (xkill, a window manager's force quit) or by the server shutting down (the
 // session ends). Xlib would end the process at once with exit(1) from inside

@@ -99,9 +99,9 @@ void VirtualDisplay::stop() {
     pid_ = -1;
 }
 
-bool VirtualDisplay::xdotool(const std::string& actions) const {
-    const std::string command = "DISPLAY=" + name_ + " xdotool search --sync --name Brightvale windowfocus --sync " +
-                                actions + " >/dev/null 2>&1";
+bool VirtualDisplay::xdotool(const std::string& actions, bool focus) const {
+    const std::string command = "DISPLAY=" + name_ + " xdotool search --sync --name Brightvale " +
+                                (focus ? "windowfocus --sync " : "") + actions + " >/dev/null 2>&1";
     return system(command.c_str()) == 0;
 }
 

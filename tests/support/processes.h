@@ -48,8 +48,9 @@ public:
     // Shuts the display server down now, as a session's end does; clients lose their connection.
     void stop();
     // Runs xdotool actions on the game's window (named "Brightvale", focused
-    // first; "%1" in actions is the window); true on success.
-    bool xdotool(const std::string& actions) const;
+    // first unless focus is false, as an unmapped window cannot be; "%1" in
+    // actions is the window); true on success.
+    bool xdotool(const std::string& actions, bool focus = true) const;
 
 private:
     std::string name_;
