@@ -1,7 +1,6 @@
 #include "support/processes.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,21 +71,23 @@ int waitForExit(pid_t pid, double seconds) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-namespace {
-bool socketExists(int display) {
-    struct stat st;
-    return stat(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), &st) == 0;
-}
-}  // namespace
-
 bool VirtualDisplay::available() { return onPath("Xvfb") && onPath("xdotool"); }
 
 VirtualDisplay::VirtualDisplay() {
-    int display = 90 + static_cast<int>(getpid() % 400);
-    while (socketExists(display)) ++display;
-    name_ = ":" + std::to_string(display);
-    pid_ = spawn("Xvfb " + name_ + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1");
-    for (int i = 0; i < 50 && !socketExists(display); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Xvfb picks a free display number itself and writes it once it accepts
+    // clients: two tests starting displays at once can never share one, as
+    // they could when each picked the first number without a socket.
+    char numberFile[] = "/tmp/bv-xvfb-XXXXXX";
+    const int fd = mkstemp(numberFile);
+    if (fd < 0) return;
+    close(fd);
+    pid_ = spawn(std::string("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >") + numberFile + " 2>/dev/null");
+    for (int i = 0; i < 100 && name_.empty(); ++i) {
+        const std::string text = readFile(numberFile);
+        if (!text.empty() && text.back() == '\n') name_ = ":" + text.substr(0, text.size() - 1);
+        if (name_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    unlink(numberFile);
 }
 
 VirtualDisplay::~VirtualDisplay() { stop(); }
