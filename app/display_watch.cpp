@@ -4,24 +4,34 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <utility>
+
 namespace bv {
 
 namespace {
 
 bool g_lost = false;
+std::function<void()>& onLostHandler() {
+    static std::function<void()>& handler = *new std::function<void()>;  // used from exit(): never destroyed
+    return handler;
+}
 
 // Xlib's own handler of a broken connection prints a line and exits at once;
 // this one returns, so that Xlib goes on to the exit handler below. Called on
 // the thread whose call found the connection broken: the main thread, which
-// makes SDL's video calls.
+// makes SDL's video calls (none is made from the frames themselves).
 int onIOError(Display*) { return 0; }
 
-// Returning leaves the display closed: later requests on it do nothing.
-void onConnectionLost(Display*, void*) { g_lost = true; }
+// Were it to return, the SDL or GL call under way would go on with a dead
+// connection (Mesa then reads a window size it never got), so the host ends here.
+void onConnectionLost(Display*, void*) {
+    g_lost = true;
+    if (onLostHandler()) onLostHandler()();
+}
 
 }  // namespace
 
-bool watchDisplayConnection(SDL_Window* window) {
+bool watchDisplayConnection(SDL_Window* window, std::function<void()> onLost) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
@@ -35,6 +45,7 @@ bool watchDisplayConnection(SDL_Window* window) {
     dlclose(x11);  // still loaded by SDL
     // Without the exit handler (libX11 before 1.7) a returning handler would be followed by exit() all the same.
     if (!setExit || !setIO) return false;
+    onLostHandler() = std::move(onLost);
     setExit(info.info.x11.display, onConnectionLost, nullptr);
     setIO(onIOError);
     return true;

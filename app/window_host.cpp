@@ -263,20 +263,39 @@ int runWindow(const ProgramOptions& options) {
     double owed = 0;
     WindowInput input(driver);
     auto show = [&] {
-        if (displayConnectionLost()) return;
         present(w, FrameRenderer::instance().drawStage());
         if (stats) stats->countShown();
     };
-    watchDisplayConnection(w.window);
+    // Everything after the loop: the session's ending, whichever way it comes.
+    auto finish = [&] {
+        if (stats) {
+            fputs(stats->report(driver.time()).c_str(), stderr);
+            driver.setFrameStats(nullptr);
+        }
+        driver.setRecorder(nullptr);
+        recorder.close();
+        if (!options.record.empty())
+            fprintf(stderr,
+                    "brightvale: session recorded in %s; replay it with brightvale --headless --script %s --seed %ld\n",
+                    options.record.c_str(), options.record.c_str(), seed);
+        driver.shutdown();
+        engine::AudioEngine::instance().setBackend(nullptr);
+        if (trace) engine::trace::removeRecorder(trace.get());
+    };
+    // A lost display ends the game as closing the window does, from inside the
+    // SDL call that found it lost (between two frames); nothing of SDL's video
+    // may run after it, so the process ends there.
+    watchDisplayConnection(w.window, [&] {
+        engine::logWarning("the connection to the display was lost: the game ends as a closed window ends it");
+        driver.quit();
+        finish();
+        fflush(nullptr);
+        std::exit(0);
+    });
     bool drawnInBackground = false;
     while (!quit && !stage.hasEnded()) {
         SDL_Event e;
         while (!quit && SDL_PollEvent(&e)) quit = !input.handle(e);
-        if (!quit && displayConnectionLost()) {
-            engine::logWarning("the connection to the display was lost: the game ends as a closed window ends it");
-            driver.quit();
-            quit = true;
-        }
         input.flushMoves();
         Uint64 now = SDL_GetPerformanceCounter();
         if (!stage.isAnimating()) {
@@ -306,19 +325,7 @@ int runWindow(const ProgramOptions& options) {
         if (steps > 0) show();
         SDL_Delay(steps > 0 ? 1 : 4);
     }
-    if (stats) {
-        fputs(stats->report(driver.time()).c_str(), stderr);
-        driver.setFrameStats(nullptr);
-    }
-    driver.setRecorder(nullptr);
-    recorder.close();
-    if (!options.record.empty())
-        fprintf(stderr,
-                "brightvale: session recorded in %s; replay it with brightvale --headless --script %s --seed %ld\n",
-                options.record.c_str(), options.record.c_str(), seed);
-    driver.shutdown();
-    engine::AudioEngine::instance().setBackend(nullptr);
-    if (trace) engine::trace::removeRecorder(trace.get());
+    finish();
     return 0;
 }
 
