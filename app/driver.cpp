@@ -107,7 +107,9 @@ void Driver::shutdown() {
     pollerId_ = 0;
     stage.reset();
     engine::ScreenCapture::instance().reset();
-    engine::MainThreadQueue::instance().drain();
+    // What is still queued (a Java side's answer, a finished transfer) belongs to
+    // the session that ended: run now, it would reach the game after its end.
+    engine::MainThreadQueue::instance().discard();
     engine::AutoreleasePool::instance().drain();
     engine::closeLogFile();
 }

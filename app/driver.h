@@ -58,7 +58,8 @@ public:
     // Resets the engine, sets up files, the settings store and audio, then runs
     // the launch handler. False (with a log line) if the set-up fails.
     bool launch(const HostOptions& options);
-    // Ends every scene and releases what launch set up.
+    // Ends every scene, drops what the main-thread queue still holds (it belongs
+    // to the ended session) and releases what launch set up.
     void shutdown();
 
     // One frame of game time.

@@ -21,6 +21,15 @@ void MainThreadQueue::drain() {
     for (auto& t : batch) t();
 }
 
+void MainThreadQueue::discard() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dropped.swap(tasks_);
+    }
+    // Destroyed outside the lock: a task's captures may post or release anything.
+}
+
 size_t MainThreadQueue::pending() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return tasks_.size();

@@ -14,6 +14,8 @@ public:
     void post(std::function<void()> task);
     // Runs the tasks queued so far (tasks posted while running wait for the next drain).
     void drain();
+    // Drops the tasks queued so far without running them (the application has ended).
+    void discard();
     size_t pending() const;
 
 private:

@@ -137,6 +137,25 @@ TEST_F(DesktopJavaSideTest, TheInterstitialClosesAfterThreeSecondsOfGameTime) {
     EXPECT_EQ(harness.events("bridge_in", mark).size(), 1u);
 }
 
+// The application ends between a click on the panel and the next frame (the
+// window closed right after the click): the answer the click posted belongs to
+// the ended session and goes with it. The shutdown ran it after resetting the
+// stage: the game got it after its end, and the trace recorded it after `exit`
+// at time 0; nor may it reach the next launch.
+TEST_F(DesktopJavaSideTest, AnAnswerStillQueuedAtTheEndGoesWithTheSession) {
+    SendMessageWithParams("loadAdMobInterstitial", nullptr);
+    harness.advance(1);
+    const size_t mark = harness.mark();
+    ASSERT_TRUE(harness.driver().clickAd());
+    harness.driver().quit();
+    harness.driver().shutdown();
+    EXPECT_TRUE(harness.events("bridge_in", mark).empty()) << harness.describe({}, mark);
+    EXPECT_EQ(harness.all().back().ev, "exit") << harness.describe({}, mark);
+    harness.setUpOnly();
+    harness.frames(2);
+    EXPECT_TRUE(received(mark).empty());
+}
+
 TEST_F(DesktopJavaSideTest, AClickClosesTheInterstitialAtOnce) {
     EXPECT_FALSE(side.click()) << "no panel: the click is the game's";
     size_t mark = harness.mark();
