@@ -83,12 +83,12 @@ TEST(WindowHost, AMinimisedWindowIsNotDrawnOverAndOver) {
                                BV_BINARY_DIR + "/brightvale --stats --scene menu --writable " + dir.path() +
                                "/w --trace " + trace + " 2>" + err);
     ASSERT_TRUE(waitForText(trace, "\"ev\":\"entered\"", 40)) << readFile(err);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // Unmapped, SDL reports the window minimised: the game goes to the background.
     EXPECT_TRUE(display.xdotool("windowunmap --sync %1"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(display.xdotool("windowmap --sync %1", false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(bvtest::stopAndWait(game), 0);
     const std::string report = readFile(err);
     long frames = -1, shown = -1;
