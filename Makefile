@@ -7,7 +7,8 @@
 #   make fuzz     every fuzz target for minutes (scripts/fuzz)
 #   make jni-load the JNI bridge against a real JVM, 10^5 messages each way
 #   make pack-names  learn again the names the game asks its pack for (app/pack_names.txt)
-.PHONY: play test bench package build-release build-program build-dev clean format tidy monkey fuzz jni-load pack-names
+#   make window-soak  random window sessions under Xvfb for BV_SOAK_MINUTES (default 10), sanitized build
+.PHONY: play test bench package build-release build-program build-dev clean format tidy monkey fuzz jni-load pack-names window-soak
 
 build-release:
 	cmake --preset release >/dev/null
@@ -39,6 +40,9 @@ monkey: build-dev
 
 fuzz: build-dev
 	./scripts/fuzz
+
+window-soak: build-dev
+	./scripts/window-soak --minutes $${BV_SOAK_MINUTES:-10}
 
 # The JVM handles SIGSEGV itself: AddressSanitizer leaves it alone, as in ctest.
 jni-load: build-dev
