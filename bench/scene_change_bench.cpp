@@ -1,14 +1,13 @@
 // Scene changes: the frame in which a screen is built (its textures included),
 // from a cold texture cache and on a second visit, against the raw decode of
 // the files that screen decodes, with this engine's decoder and with the one
-// it replaced (libpng's simplified reader, zero-filled buffers, a scalar
-// premultiply), kept here as the reference.
+// it replaced (libpng's row reader, tests/support/libpng_reference.h), kept
+// here as the reference.
 //
 // The screens: the shell's, the story, the ten numbered scenes through the
 // scene table, and the photo screen.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -30,6 +29,7 @@
 #include "game/shell/scene_selection.h"
 #include "game/shell/scene_table.h"
 #include "game/shell/splash.h"
+#include "tests/support/libpng_reference.h"
 
 using namespace engine;
 
@@ -147,22 +147,9 @@ std::vector<std::string> filesOf(const Screen& screen) {
     return paths;
 }
 
-// The decoder this engine had before: libpng's simplified reader into a
-// zero-filled buffer, then a scalar premultiply.
-bool decodeAsBefore(const std::string& path, std::vector<uint8_t>& pixels) {
-    png_image img;
-    memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGBA;
-    pixels.assign(PNG_IMAGE_SIZE(img), 0);
-    if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) return false;
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        const unsigned a = pixels[i + 3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<uint8_t>((pixels[i + c] * a + 127) / 255);
-    }
-    return true;
+// The decoder this engine had before, with the tuning the pack's files get.
+bool decodeAsBefore(const std::string& path, Image& image) {
+    return pngref::decodeFile(path, image, nullptr, true, false);
 }
 
 void BM_DecodeFilesOf(benchmark::State& state, const Screen& screen, bool before) {
@@ -170,51 +157,17 @@ void BM_DecodeFilesOf(benchmark::State& state, const Screen& screen, bool before
     size_t bytes = 0;
     for (auto _ : state) {
         for (const std::string& path : paths) {
-            bool ok;
-            if (before) {
-                std::vector<uint8_t> pixels;
-                ok = decodeAsBefore(path, pixels);
-                bytes += pixels.size();
-            } else {
-                Image image;
-                std::string error;
-                ok = decodePngFile(path, image, error, {.premultiply = true, .verifyChecksums = false});
-                bytes += image.pixels.size();
-            }
+            Image image;
+            std::string error;
+            const bool ok = before ? decodeAsBefore(path, image)
+                                   : decodePngFile(path, image, error, {.premultiply = true, .verifyChecksums = false});
+            bytes += image.pixels.size();
             if (!ok) state.SkipWithError(("cannot decode " + path).c_str());
         }
     }
     state.counters["files"] = static_cast<double>(paths.size());
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-
-// The whole pack decoded, file by file: this decoder with and without the
-// checksums, and the one before.
-void BM_DecodeWholePack(benchmark::State& state, int variant) {
-    std::vector<std::string> paths;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(BV_DEFAULT_ASSETS))
-        if (e.path().extension() == ".png") paths.push_back(e.path().string());
-    size_t bytes = 0;
-    for (auto _ : state) {
-        for (const std::string& path : paths) {
-            if (variant == 2) {
-                std::vector<uint8_t> pixels;
-                decodeAsBefore(path, pixels);
-                bytes += pixels.size();
-                continue;
-            }
-            Image image;
-            std::string error;
-            decodePngFile(path, image, error, {.premultiply = true, .verifyChecksums = variant == 1});
-            bytes += image.pixels.size();
-        }
-    }
-    state.counters["files"] = static_cast<double>(paths.size());
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
-}
-BENCHMARK_CAPTURE(BM_DecodeWholePack, ours_pack_checksums_skipped, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeWholePack, ours_checksums_verified, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeWholePack, before, 2)->Unit(benchmark::kMillisecond);
 
 const int kRegistered = [] {
     for (const Screen& s : screens()) {

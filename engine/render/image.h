@@ -1,5 +1,6 @@
 #pragma once
-// RGBA images and PNG decoding/encoding with libpng, bounded against hostile files.
+// RGBA images, PNG decoding (our own reader around libdeflate, bounded against
+// hostile files) and encoding (libpng).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -161,17 +161,20 @@ TEST_F(ImageTest, RefusesFilesThatAreNotPngOrAreCutShort) {
 }
 
 TEST_F(ImageTest, RefusesHugeDimensionsBeforeDecoding) {
-    enum Outcome { OverCap, LibpngLimit, PassesCap };
+    enum Outcome { OverCap, InvalidHeader, PassesCap };
     struct Case {
         uint32_t w, h;
         Outcome outcome;
     };
     const Case cases[] = {
         {100000, 100000, OverCap},  // 40 GB decoded: must be refused from the header alone
-        {4097, 1, OverCap},        {1, 4097, OverCap},
-        {4096, 4096, OverCap},                                    // sides allowed, 64 MiB over the byte cap
-        {2048, 2049, OverCap},     {0x7FFFFFFF, 1, LibpngLimit},  // beyond what PNG allows at all
-        {2048, 2048, PassesCap},                                  // exactly 16 MiB (and then fails for want of data)
+        {4097, 1, OverCap},
+        {1, 4097, OverCap},
+        {4096, 4096, OverCap},  // sides allowed, 64 MiB over the byte cap
+        {2048, 2049, OverCap},
+        {0x7FFFFFFF, 1, OverCap},        // the widest PNG allows
+        {0x80000000, 1, InvalidHeader},  // beyond what PNG allows at all
+        {2048, 2048, PassesCap},         // exactly 16 MiB (and then fails for want of data)
         {4096, 1024, PassesCap},
     };
     for (const PngReadOptions& options : kBothWays)
@@ -187,8 +190,8 @@ TEST_F(ImageTest, RefusesHugeDimensionsBeforeDecoding) {
         }
 }
 
-// libpng allocates a chunk's declared length before reading it: a chunk
-// running past the end of the file is refused before libpng sees it.
+// A chunk running past the end of the file is refused before anything is
+// allocated from its declared length.
 TEST_F(ImageTest, RefusesAChunkLongerThanTheFileWithoutAllocatingIt) {
     Bytes header(good.begin(), good.begin() + 8 + 25);  // signature and IHDR
     Bytes hugeText = header;

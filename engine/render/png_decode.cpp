@@ -1,0 +1,643 @@
+// PNG decoding: the chunk stream, the row filters, every colour type and bit
+// depth and Adam7 interlacing are read here; the image data is inflated whole
+// by libdeflate, straight into the picture's own memory where the rows allow.
+// Hostile files are refused with a reason: the size is checked from the header
+// before pixel memory is allocated, every chunk must fit in the bytes there
+// are, and the inflated data must be exactly what the header promises.
+#include <fcntl.h>
+#include <libdeflate.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/render/image.h"
+#include "engine/render/raster.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;  // PNG's own limit
+// Far more than any picture within the pixel caps needs; larger files are refused unread.
+constexpr size_t kMaxFileBytes = 64u * 1024 * 1024;
+// Scratch buffers up to this size are kept for the next decode; larger ones go back at once.
+constexpr size_t kKeptScratchBytes = 4u * 1024 * 1024;
+
+constexpr int kGray = 0, kRgb = 2, kPalette = 3, kGrayAlpha = 4, kRgba = 6;
+
+uint32_t be32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
+}
+uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+constexpr uint32_t chunkType(const char (&name)[5]) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(name[0])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(name[1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(name[2])) << 8 | static_cast<uint8_t>(name[3]);
+}
+constexpr uint32_t kIHDR = chunkType("IHDR"), kPLTE = chunkType("PLTE"), kIDAT = chunkType("IDAT"),
+                   kIEND = chunkType("IEND"), kTRNS = chunkType("tRNS");
+
+// Buffers a thread reuses from one decode to the next: the file's bytes, image
+// data split over several chunks, and rows that cannot be inflated in place.
+struct Scratch {
+    PixelBytes file;
+    PixelBytes data;
+    PixelBytes rows;
+    libdeflate_decompressor* inflater = nullptr;
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() { libdeflate_free_decompressor(inflater); }
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+// Sizes a scratch buffer without copying what it held.
+uint8_t* sized(PixelBytes& buffer, size_t bytes) {
+    if (buffer.capacity() < bytes) {
+        PixelBytes fresh;
+        fresh.reserve(bytes);
+        buffer.swap(fresh);
+    }
+    buffer.resize(bytes);
+    return buffer.data();
+}
+
+void releaseIfLarge(PixelBytes& buffer) {
+    if (buffer.capacity() > kKeptScratchBytes) PixelBytes().swap(buffer);
+}
+
+// What the chunks say about the picture.
+struct Header {
+    uint32_t width = 0, height = 0;
+    int depth = 0;
+    int type = 0;
+    bool interlaced = false;
+    int channels = 0;
+    int bitsPerPixel = 0;
+    int bytesPerPixel = 0;  // the filters' unit: at least 1
+    // Palette entries as RGBA; entries the file does not give are opaque black.
+    std::array<std::array<uint8_t, 4>, 256> palette{};
+    int paletteSize = 0;
+    // The colour that stands for transparent (gray, or red, green and blue), as stored.
+    bool hasKey = false;
+    std::array<uint16_t, 3> key{};
+    // The zlib stream of the image data.
+    const uint8_t* data = nullptr;
+    size_t dataSize = 0;
+};
+
+size_t rowBytesOf(uint32_t width, int bitsPerPixel) { return (static_cast<size_t>(width) * bitsPerPixel + 7) / 8; }
+
+bool validDepth(int type, int depth) {
+    switch (type) {
+        case kGray:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case kPalette:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case kRgb:
+        case kGrayAlpha:
+        case kRgba:
+            return depth == 8 || depth == 16;
+        default:
+            return false;
+    }
+}
+
+bool fail(std::string& error, const char* why) {
+    error = why;
+    return false;
+}
+
+// Every chunk up to IEND must fit in the bytes there are, checked before
+// anything is read or allocated from a declared length. Bytes after IEND are
+// not chunks.
+bool chunksFit(const uint8_t* bytes, size_t size, std::string& error) {
+    for (size_t at = 8; at + 8 <= size;) {
+        const uint32_t length = be32(bytes + at);
+        // Length, type, data and CRC.
+        if (length > kMaxChunkLength || size - at < size_t{12} + length)
+            return fail(error, "corrupt PNG: a chunk runs past the end of the data");
+        if (be32(bytes + at + 4) == kIEND) break;
+        at += size_t{12} + length;
+    }
+    return true;
+}
+
+bool readHeader(const uint8_t* p, Header& h, std::string& error) {
+    h.width = be32(p);
+    h.height = be32(p + 4);
+    h.depth = p[8];
+    h.type = p[9];
+    if (h.width == 0 || h.height == 0 || h.width > kMaxChunkLength || h.height > kMaxChunkLength)
+        return fail(error, "corrupt PNG: invalid image size in the header");
+    if (!validDepth(h.type, h.depth)) return fail(error, "corrupt PNG: invalid colour type or bit depth");
+    if (p[10] != 0 || p[11] != 0) return fail(error, "corrupt PNG: unknown compression or filter method");
+    if (p[12] > 1) return fail(error, "corrupt PNG: unknown interlace method");
+    h.interlaced = p[12] == 1;
+    if (h.width > kMaxImageSide || h.height > kMaxImageSide ||
+        static_cast<size_t>(h.width) * h.height * 4 > kMaxImageBytes) {
+        error = "image too large (" + std::to_string(h.width) + " x " + std::to_string(h.height) + ")";
+        return false;
+    }
+    h.channels = h.type == kGray || h.type == kPalette ? 1 : h.type == kGrayAlpha ? 2 : h.type == kRgb ? 3 : 4;
+    h.bitsPerPixel = h.channels * h.depth;
+    h.bytesPerPixel = std::max(1, h.bitsPerPixel / 8);
+    for (auto& entry : h.palette) entry = {0, 0, 0, 255};
+    return true;
+}
+
+// A chunk type is four ASCII letters.
+bool validType(const uint8_t* t) {
+    for (int i = 0; i < 4; ++i)
+        if (!((t[i] >= 'A' && t[i] <= 'Z') || (t[i] >= 'a' && t[i] <= 'z'))) return false;
+    return true;
+}
+
+// Walks the chunks from IHDR to IEND. Ancillary chunks other than tRNS are
+// skipped (the art is sRGB), and so are ancillary chunks with a bad CRC and
+// ones out of place, as libpng does; a bad critical chunk refuses the file.
+bool readChunks(const uint8_t* bytes, size_t size, bool verify, Header& h, Scratch& s, std::string& error) {
+    bool seenHeader = false, seenPalette = false, seenKey = false;
+    size_t firstData = 0;  // offset of the first IDAT chunk, 0 before it
+    size_t dataBytes = 0, dataChunks = 0;
+    bool dataEnded = false;  // a chunk other than IDAT came after the image data
+    for (size_t at = 8;;) {
+        if (size - at < 12) return fail(error, "file truncated");
+        const uint32_t length = be32(bytes + at);
+        const uint8_t* typeBytes = bytes + at + 4;
+        const uint8_t* body = bytes + at + 8;
+        const uint32_t type = be32(typeBytes);
+        const size_t next = at + size_t{12} + length;  // fits: checked by chunksFit
+        at = next;
+        if (!validType(typeBytes)) return fail(error, "corrupt PNG: invalid chunk type");
+        const bool critical = (typeBytes[0] & 0x20) == 0;
+        if (verify && libdeflate_crc32(0, typeBytes, size_t{4} + length) != be32(body + length)) {
+            if (critical) return fail(error, "corrupt PNG: CRC error");
+            continue;
+        }
+        if (!seenHeader && type != kIHDR) return fail(error, "corrupt PNG: the first chunk is not IHDR");
+        if (type != kIDAT && firstData) dataEnded = true;
+        if (type == kIHDR) {
+            if (seenHeader) return fail(error, "corrupt PNG: a second IHDR");
+            if (length != 13) return fail(error, "corrupt PNG: invalid IHDR");
+            if (!readHeader(body, h, error)) return false;
+            seenHeader = true;
+        } else if (type == kPLTE) {
+            // Only a palette image needs one; others may suggest one, which is ignored.
+            if (h.type != kPalette || firstData) continue;
+            if (seenPalette) return fail(error, "corrupt PNG: a second palette");
+            if (length == 0 || length % 3 != 0 || length > 3 * 256) return fail(error, "corrupt PNG: invalid palette");
+            h.paletteSize = std::min(static_cast<int>(length / 3), 1 << h.depth);
+            for (int i = 0; i < h.paletteSize; ++i) h.palette[i] = {body[3 * i], body[3 * i + 1], body[3 * i + 2], 255};
+            seenPalette = true;
+        } else if (type == kTRNS) {
+            if (seenKey || firstData) continue;
+            if (h.type == kPalette) {
+                if (!seenPalette || length == 0 || length > static_cast<uint32_t>(h.paletteSize)) continue;
+                for (uint32_t i = 0; i < length; ++i) h.palette[i][3] = body[i];
+            } else if (h.type == kGray && length == 2) {
+                h.key[0] = be16(body);
+                h.hasKey = true;
+            } else if (h.type == kRgb && length == 6) {
+                h.key = {be16(body), be16(body + 2), be16(body + 4)};
+                h.hasKey = true;
+            } else {
+                continue;
+            }
+            seenKey = true;
+        } else if (type == kIDAT) {
+            if (dataEnded) continue;  // image data after a gap is not read, as libpng does
+            if (h.type == kPalette && !seenPalette)
+                return fail(error, "corrupt PNG: a palette image without a palette");
+            if (!firstData) firstData = next - 12 - length;
+            dataBytes += length;
+            ++dataChunks;
+        } else if (type == kIEND) {
+            break;
+        } else if (critical) {
+            return fail(error, "unsupported PNG: an unknown critical chunk");
+        }
+    }
+    if (!firstData) return fail(error, "corrupt PNG: no image data");
+    if (dataChunks == 1) {
+        h.data = bytes + firstData + 8;
+        h.dataSize = dataBytes;
+        return true;
+    }
+    // Split over several chunks: joined, since the inflater wants one buffer.
+    uint8_t* joined = sized(s.data, dataBytes);
+    for (size_t at = firstData, n = 0; n < dataChunks; ++n) {
+        const uint32_t length = be32(bytes + at);
+        memcpy(joined, bytes + at + 8, length);
+        joined += length;
+        at += size_t{12} + length;
+    }
+    h.data = s.data.data();
+    h.dataSize = dataBytes;
+    return true;
+}
+
+// Deflate gives at most 1032 bytes for each byte of its input (a 258-byte
+// match in two bits), so image data too short for the rows the header
+// promises is refused before their memory is allocated.
+bool enoughData(const Header& h, size_t inflatedSize, std::string& error) {
+    if (h.dataSize >= 2 && inflatedSize / 1032 <= h.dataSize) return true;
+    return fail(error, "corrupt PNG: not enough image data");
+}
+
+// Inflates the zlib stream into exactly `size` bytes. Without verify the
+// Adler-32 at its end is not checked; the header and the deflate data always are.
+bool inflate(const Header& h, bool verify, uint8_t* out, size_t size, Scratch& s, std::string& error) {
+    const unsigned method = h.data[0], flags = h.data[1];
+    if ((method & 0x0F) != 8 || (method >> 4) > 7 || (method * 256 + flags) % 31 != 0 || (flags & 0x20) != 0)
+        return fail(error, "corrupt PNG: invalid image data header");
+    if (!s.inflater && !(s.inflater = libdeflate_alloc_decompressor())) return fail(error, "out of memory");
+    const libdeflate_result result =
+        verify ? libdeflate_zlib_decompress(s.inflater, h.data, h.dataSize, out, size, nullptr)
+               : libdeflate_deflate_decompress(s.inflater, h.data + 2, h.dataSize - 2, out, size, nullptr);
+    switch (result) {
+        case LIBDEFLATE_SUCCESS:
+            return true;
+        case LIBDEFLATE_SHORT_OUTPUT:
+            return fail(error, "corrupt PNG: not enough image data");
+        case LIBDEFLATE_INSUFFICIENT_SPACE:
+            return fail(error, "corrupt PNG: too much image data");
+        default:
+            return fail(error, "corrupt PNG: broken image data");
+    }
+}
+
+// ---------------------------------------------------------------- row filters
+
+uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+#if defined(__SSE2__)
+// Four bytes at a time (one RGBA pixel), as 16-bit lanes: the filters whose
+// every pixel depends on the one before it.
+inline __m128i load4(const uint8_t* p) {
+    int32_t v;
+    memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+}
+inline void store4(uint8_t* p, __m128i v) {
+    const int32_t w = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_and_si128(v, _mm_set1_epi16(0xFF)), v));
+    memcpy(p, &w, 4);
+}
+inline __m128i abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+void paeth4(uint8_t* dst, const uint8_t* src, const uint8_t* prior, size_t n) {
+    __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+        const __m128i b = load4(prior + i);
+        const __m128i pa = abs16(_mm_sub_epi16(b, c)), pb = abs16(_mm_sub_epi16(a, c));
+        const __m128i pc = abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+        // a where pa <= pb and pa <= pc, else b where pb <= pc, else c.
+        const __m128i useA =
+            _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), _mm_set1_epi16(-1));
+        const __m128i useB = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), _mm_set1_epi16(-1));
+        const __m128i bc = _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, c));
+        const __m128i pred = _mm_or_si128(_mm_and_si128(useA, a), _mm_andnot_si128(useA, bc));
+        a = _mm_and_si128(_mm_add_epi16(load4(src + i), pred), _mm_set1_epi16(0xFF));
+        store4(dst + i, a);
+        c = b;
+    }
+}
+
+void average4(uint8_t* dst, const uint8_t* src, const uint8_t* prior, size_t n) {
+    __m128i a = _mm_setzero_si128();
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+        const __m128i b = load4(prior + i);
+        a = _mm_and_si128(_mm_add_epi16(load4(src + i), _mm_srli_epi16(_mm_add_epi16(a, b), 1)), _mm_set1_epi16(0xFF));
+        store4(dst + i, a);
+    }
+}
+#endif
+
+// Reconstructs one row: dst[i] from the filtered src[i], the bytes to its left
+// in dst and the row above (prior, null for the first row). dst is src or
+// lies before it, so every byte is read before it can be overwritten.
+template <size_t bpp>
+void unfilterAs(int filter, uint8_t* dst, const uint8_t* src, const uint8_t* prior, size_t n) {
+    switch (filter) {
+        case 1:  // Sub
+            for (size_t i = 0; i < n && i < bpp; ++i) dst[i] = src[i];
+            for (size_t i = bpp; i < n; ++i) dst[i] = static_cast<uint8_t>(src[i] + dst[i - bpp]);
+            return;
+        case 2:  // Up
+            if (!prior) break;
+            for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(src[i] + prior[i]);
+            return;
+        case 3:  // Average
+            if (!prior) {
+                for (size_t i = 0; i < n && i < bpp; ++i) dst[i] = src[i];
+                for (size_t i = bpp; i < n; ++i) dst[i] = static_cast<uint8_t>(src[i] + (dst[i - bpp] >> 1));
+                return;
+            }
+#if defined(__SSE2__)
+            if constexpr (bpp == 4) {
+                average4(dst, src, prior, n);
+                return;
+            }
+#endif
+            for (size_t i = 0; i < n && i < bpp; ++i) dst[i] = static_cast<uint8_t>(src[i] + (prior[i] >> 1));
+            for (size_t i = bpp; i < n; ++i) dst[i] = static_cast<uint8_t>(src[i] + ((dst[i - bpp] + prior[i]) >> 1));
+            return;
+        case 4:  // Paeth; on the first row it is Sub
+            if (!prior) {
+                unfilterAs<bpp>(1, dst, src, prior, n);
+                return;
+            }
+#if defined(__SSE2__)
+            if constexpr (bpp == 4) {
+                paeth4(dst, src, prior, n);
+                return;
+            }
+#endif
+            for (size_t i = 0; i < n && i < bpp; ++i) dst[i] = static_cast<uint8_t>(src[i] + prior[i]);
+            for (size_t i = bpp; i < n; ++i)
+                dst[i] = static_cast<uint8_t>(src[i] + paeth(dst[i - bpp], prior[i], prior[i - bpp]));
+            return;
+        default:
+            break;
+    }
+    if (dst != src) memmove(dst, src, n);  // None, or Up on the first row
+}
+
+// False for a filter type PNG does not have.
+bool unfilter(int filter, int bpp, uint8_t* dst, const uint8_t* src, const uint8_t* prior, size_t n) {
+    if (filter > 4) return false;
+    switch (bpp) {
+        case 1:
+            unfilterAs<1>(filter, dst, src, prior, n);
+            break;
+        case 2:
+            unfilterAs<2>(filter, dst, src, prior, n);
+            break;
+        case 3:
+            unfilterAs<3>(filter, dst, src, prior, n);
+            break;
+        case 4:
+            unfilterAs<4>(filter, dst, src, prior, n);
+            break;
+        case 6:
+            unfilterAs<6>(filter, dst, src, prior, n);
+            break;
+        default:
+            unfilterAs<8>(filter, dst, src, prior, n);
+            break;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- samples to RGBA
+
+// 16 bits to 8, rounded to nearest (what libpng's scale-16 gives).
+inline uint8_t scale16(const uint8_t* p) { return static_cast<uint8_t>((be16(p) * 255u + 32895u) >> 16); }
+
+// One reconstructed row of `width` pixels in the file's format to 8-bit RGBA.
+void toRgba(const Header& h, const uint8_t* src, uint8_t* dst, uint32_t width) {
+    const bool wide = h.depth == 16;
+    switch (h.type) {
+        case kRgba:
+            if (!wide) {
+                memcpy(dst, src, static_cast<size_t>(width) * 4);
+                return;
+            }
+            for (uint32_t x = 0; x < width; ++x, src += 8, dst += 4)
+                dst[0] = scale16(src), dst[1] = scale16(src + 2), dst[2] = scale16(src + 4), dst[3] = scale16(src + 6);
+            return;
+        case kRgb:
+            for (uint32_t x = 0; x < width; ++x, dst += 4) {
+                if (wide) {
+                    const bool clear =
+                        h.hasKey && be16(src) == h.key[0] && be16(src + 2) == h.key[1] && be16(src + 4) == h.key[2];
+                    dst[0] = scale16(src), dst[1] = scale16(src + 2), dst[2] = scale16(src + 4);
+                    dst[3] = clear ? 0 : 255;
+                    src += 6;
+                } else {
+                    const bool clear = h.hasKey && src[0] == (h.key[0] & 0xFF) && src[1] == (h.key[1] & 0xFF) &&
+                                       src[2] == (h.key[2] & 0xFF);
+                    dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+                    dst[3] = clear ? 0 : 255;
+                    src += 3;
+                }
+            }
+            return;
+        case kGrayAlpha:
+            for (uint32_t x = 0; x < width; ++x, dst += 4) {
+                const uint8_t v = wide ? scale16(src) : src[0];
+                const uint8_t a = wide ? scale16(src + 2) : src[1];
+                dst[0] = dst[1] = dst[2] = v;
+                dst[3] = a;
+                src += wide ? 4 : 2;
+            }
+            return;
+        case kGray:
+            if (wide) {
+                for (uint32_t x = 0; x < width; ++x, src += 2, dst += 4) {
+                    dst[0] = dst[1] = dst[2] = scale16(src);
+                    dst[3] = h.hasKey && be16(src) == h.key[0] ? 0 : 255;
+                }
+                return;
+            }
+            [[fallthrough]];
+        default: {
+            // One sample of 1, 2, 4 or 8 bits: a gray level (scaled to 8 bits) or a palette index.
+            const int depth = h.depth;
+            const unsigned mask = (1u << depth) - 1;
+            const unsigned scale = depth == 8 ? 1 : 255 / mask;
+            const unsigned key = h.key[0] & mask;
+            for (uint32_t x = 0; x < width; ++x, dst += 4) {
+                const size_t bit = static_cast<size_t>(x) * depth;
+                const unsigned v = (src[bit >> 3] >> (8 - depth - (bit & 7))) & mask;
+                if (h.type == kPalette) {
+                    memcpy(dst, h.palette[v].data(), 4);
+                } else {
+                    dst[0] = dst[1] = dst[2] = static_cast<uint8_t>(v * scale);
+                    dst[3] = h.hasKey && v == key ? 0 : 255;
+                }
+            }
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the picture
+
+struct Pass {
+    uint32_t x0, y0, dx, dy;
+};
+constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+uint32_t passSize(uint32_t size, uint32_t start, uint32_t step) {
+    return size > start ? (size - start + step - 1) / step : 0;
+}
+
+// 8-bit RGBA without interlacing, the pack's own form: inflated into the
+// picture's memory (one filter byte a row more than the pixels), then each row
+// is reconstructed in place, moved up by the filter bytes before it; a row is
+// premultiplied once the row below no longer needs it.
+bool decodeRgbaInPlace(const Header& h, bool verify, const PngReadOptions& options, Image& out, Scratch& s,
+                       std::string& error) {
+    const size_t stride = static_cast<size_t>(h.width) * 4;
+    const size_t inflated = (stride + 1) * h.height;
+    if (!enoughData(h, inflated, error)) return false;
+    out.pixels.resize(inflated);
+    uint8_t* base = out.pixels.data();
+    if (!inflate(h, verify, base, inflated, s, error)) return false;
+    for (uint32_t y = 0; y < h.height; ++y) {
+        const uint8_t* src = base + y * (stride + 1);
+        uint8_t* row = base + y * stride;
+        if (!unfilter(src[0], 4, row, src + 1, y ? row - stride : nullptr, stride))
+            return fail(error, "corrupt PNG: unknown row filter");
+        if (y && options.premultiply && !span::premultiply(row - stride, h.width)) out.opaque = false;
+    }
+    if (options.premultiply && !span::premultiply(base + (h.height - 1) * stride, h.width)) out.opaque = false;
+    out.pixels.resize(stride * h.height);
+    return true;
+}
+
+// Any other form: inflated into scratch rows and reconstructed there, then
+// each row turned into RGBA (pass by pass for Adam7, each pixel to its place).
+bool decodeRows(const Header& h, bool verify, const PngReadOptions& options, Image& out, Scratch& s,
+                std::string& error) {
+    const int passes = h.interlaced ? 7 : 1;
+    auto passOf = [&](int p) { return h.interlaced ? kAdam7[p] : Pass{0, 0, 1, 1}; };
+    size_t inflated = 0;
+    for (int p = 0; p < passes; ++p) {
+        const Pass pass = passOf(p);
+        const uint32_t w = passSize(h.width, pass.x0, pass.dx), rows = passSize(h.height, pass.y0, pass.dy);
+        if (w && rows) inflated += rows * (1 + rowBytesOf(w, h.bitsPerPixel));
+    }
+    if (!enoughData(h, inflated, error)) return false;
+    const size_t stride = static_cast<size_t>(h.width) * 4;
+    // The inflated rows, then one RGBA row where a pass's row waits to be spread.
+    uint8_t* data = sized(s.rows, inflated + stride);
+    uint8_t* spread = data + inflated;
+    bool ok = inflate(h, verify, data, inflated, s, error);
+    if (ok) {
+        out.pixels.resize(stride * h.height);
+        uint8_t* pixels = out.pixels.data();
+        for (int p = 0; ok && p < passes; ++p) {
+            const Pass pass = passOf(p);
+            const uint32_t w = passSize(h.width, pass.x0, pass.dx), rows = passSize(h.height, pass.y0, pass.dy);
+            if (!w || !rows) continue;
+            const size_t rowBytes = rowBytesOf(w, h.bitsPerPixel);
+            const uint8_t* prior = nullptr;
+            for (uint32_t r = 0; ok && r < rows; ++r, data += rowBytes + 1) {
+                uint8_t* row = data + 1;
+                ok = unfilter(data[0], h.bytesPerPixel, row, row, prior, rowBytes);
+                prior = row;
+                uint8_t* line = pixels + (pass.y0 + r * pass.dy) * stride;
+                if (!h.interlaced) {
+                    toRgba(h, row, line, w);
+                    continue;
+                }
+                toRgba(h, row, spread, w);
+                for (uint32_t i = 0; i < w; ++i) memcpy(line + (pass.x0 + i * pass.dx) * 4, spread + i * 4, 4);
+            }
+        }
+        if (!ok) error = "corrupt PNG: unknown row filter";
+        if (ok && options.premultiply)
+            for (uint32_t y = 0; y < h.height; ++y)
+                if (!span::premultiply(pixels + y * stride, h.width)) out.opaque = false;
+    }
+    releaseIfLarge(s.rows);
+    return ok;
+}
+
+bool decodeBytes(const uint8_t* bytes, size_t size, Image& out, std::string& error, const PngReadOptions& options) {
+    out = Image{};
+    if (size < 8 || memcmp(bytes, kSignature, 8) != 0) return fail(error, "not a PNG file");
+    if (!chunksFit(bytes, size, error)) return false;
+    Scratch& s = scratch();
+    Header h;
+    const bool verify = options.verifyChecksums;
+    bool ok = readChunks(bytes, size, verify, h, s, error);
+    if (ok) {
+        out.width = static_cast<int>(h.width);
+        out.height = static_cast<int>(h.height);
+        out.premultiplied = options.premultiply;
+        out.opaque = true;
+        ok = h.type == kRgba && h.depth == 8 && !h.interlaced ? decodeRgbaInPlace(h, verify, options, out, s, error)
+                                                              : decodeRows(h, verify, options, out, s, error);
+        if (!options.premultiply) out.opaque = false;  // not looked at
+    }
+    releaseIfLarge(s.data);
+    if (!ok) out = Image{};
+    return ok;
+}
+
+// The whole file into the scratch buffer.
+bool readFile(const std::string& path, Scratch& s, size_t& size, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path;
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        error = "cannot read " + path;
+        return false;
+    }
+    if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+        close(fd);
+        error = "file too large (" + std::to_string(st.st_size) + " bytes)";
+        return false;
+    }
+    uint8_t* into = sized(s.file, static_cast<size_t>(st.st_size));
+    size = 0;
+    while (size < s.file.size()) {
+        const ssize_t n = read(fd, into + size, s.file.size() - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            error = "cannot read " + path;
+            return false;
+        }
+        if (n == 0) break;  // shorter than it was: what there is gets decoded (and refused if cut)
+        size += static_cast<size_t>(n);
+    }
+    close(fd);
+    return true;
+}
+
+}  // namespace
+
+bool decodePngFile(const std::string& path, Image& out, std::string& error, const PngReadOptions& options) {
+    out = Image{};
+    Scratch& s = scratch();
+    size_t size = 0;
+    if (!readFile(path, s, size, error)) return false;
+    const bool ok = decodeBytes(s.file.data(), size, out, error, options);
+    releaseIfLarge(s.file);
+    return ok;
+}
+
+bool decodePngMemory(const void* data, size_t size, Image& out, std::string& error, const PngReadOptions& options) {
+    if (!data) size = 0;
+    return decodeBytes(static_cast<const uint8_t*>(data), size, out, error, options);
+}
+
+}  // namespace engine
