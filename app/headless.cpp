@@ -15,6 +15,7 @@
 #include "app/script.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 
 namespace bv {
@@ -77,19 +78,30 @@ int playMonkey(Driver& driver, const HostOptions& host, const ProgramOptions& op
     fflush(stdout);
     return report.stuck.empty() ? kExitOk : kExitStuck;
 }
-// Prints a line as each screen is entered: its name, the game time and the wall
-// time since the run began (the only clock a host reads for itself).
+// Prints a line as each screen is entered: its name, the game time, the wall
+// time since the run began (the only clock a host reads for itself), the
+// pictures decoded since the line before (building this screen) and the peak
+// resident memory so far.
 class ProgressLines : public engine::trace::Recorder {
 public:
     void onEvent(const engine::trace::Event& e) override {
         if (e.ev != "entered") return;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        printf("%-26s game %8.1f s   wall %6.2f s\n", e.str("name").c_str(), e.t, wall);
+        const engine::TextureCache::Stats& now = engine::TextureCache::instance().getStats();
+        printf("%-26s game %8.1f s   wall %6.2f s   decoded %3llu (%5.1f MiB)   peak %5.1f MiB\n",
+               e.str("name").c_str(), e.t, wall, static_cast<unsigned long long>(now.decodes - decodes_),
+               static_cast<double>(now.decodedBytes - decodedBytes_) / kMiB,
+               static_cast<double>(peakResidentBytes()) / kMiB);
+        decodes_ = now.decodes;
+        decodedBytes_ = now.decodedBytes;
         fflush(stdout);
     }
 
 private:
+    static constexpr double kMiB = 1024.0 * 1024.0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    uint64_t decodes_ = engine::TextureCache::instance().getStats().decodes;
+    uint64_t decodedBytes_ = engine::TextureCache::instance().getStats().decodedBytes;
 };
 }  // namespace
 
