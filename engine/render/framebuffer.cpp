@@ -12,22 +12,24 @@ void Framebuffer::resize(int width, int height) {
     pixels_.assign(static_cast<size_t>(width_) * height_, packPixel(0, 0, 0, 255));
 }
 
-void Framebuffer::clear(Color4B color) {
-    if (pixels_.empty()) return;
+void Framebuffer::clearRows(int first, int last, Color4B color) {
+    first = std::max(first, 0);
+    last = std::min(last, height_);
+    if (first >= last) return;
+    PixelWord* p = row(first);
+    size_t n = static_cast<size_t>(last - first) * width_;
     // A grey level (every byte equal, black and white included) is a plain memset.
     if (color.r == color.g && color.g == color.b && color.b == color.a) {
-        memset(pixels_.data(), color.r, pixels_.size() * sizeof(PixelWord));
+        memset(p, color.r, n * sizeof(PixelWord));
         return;
     }
     const PixelWord word = packPixel(color.r, color.g, color.b, color.a);
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // A string store of words runs at memset's speed on CPUs with fast string
     // instructions, where a plain loop of 16-byte stores does not.
-    PixelWord* p = pixels_.data();
-    size_t n = pixels_.size();
     asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(word) : "memory");
 #else
-    std::fill(pixels_.begin(), pixels_.end(), word);
+    std::fill(p, p + n, word);
 #endif
 }
 

@@ -33,7 +33,9 @@ public:
     bool empty() const { return width_ == 0 || height_ == 0; }
 
     // Fills every pixel with one colour (premultiplied; an opaque colour is the usual case).
-    void clear(Color4B color = {0, 0, 0, 255});
+    void clear(Color4B color = {0, 0, 0, 255}) { clearRows(0, height_, color); }
+    // Fills rows [first, last) (clamped to the frame) with one colour.
+    void clearRows(int first, int last, Color4B color = {0, 0, 0, 255});
 
     // Premultiplied RGBA bytes, width * height * 4, rows top to bottom.
     const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(pixels_.data()); }

@@ -410,6 +410,10 @@ struct AxisJob {
     int sy0, sy1;
     int64_t first;           // contiguous runs
     const int32_t* columns;  // or null
+    // The column table as runs of consecutive texels, where it has few (a
+    // slight scale): each run one contiguous copy or blend instead of a gather.
+    const ColumnRun* runs;  // or null
+    int runCount;
     const TexelWord* rowAt(int64_t pos) const {
         return tex + static_cast<size_t>(std::clamp<int64_t>(pos >> 16, sy0, sy1)) * tw;
     }
@@ -438,14 +442,34 @@ inline void prefetchRows(const AxisJob& job) {
 #endif
 }
 
+// An opaque copy through a column table (a scaled draw) whose row takes the
+// same texture row as the row above gives that row again: copied, not
+// gathered once more (an upscaled background, a band stretched over the frame).
+template <Mode mode>
+inline bool repeatsRowAbove(const AxisJob& job, const TexelWord* srcRow, const TexelWord*& above, PixelWord* dst) {
+    if constexpr (mode != Mode::Copy) return false;
+    if (!job.columns) return false;
+    if (srcRow != above) {
+        above = srcRow;
+        return false;
+    }
+    memcpy(dst, dst - job.dstStride, static_cast<size_t>(job.n) * sizeof(PixelWord));
+    return true;
+}
+
 template <Mode mode>
 void axisRows(const AxisJob& job, const Pen& pen) {
     prefetchRows(job);
     PixelWord* dst = job.dst;
     int64_t pos = job.rowPos;
+    const TexelWord* above = nullptr;
     for (int j = 0; j < job.rows; ++j, dst += job.dstStride, pos += job.rowStep) {
         const TexelWord* srcRow = job.rowAt(pos);
-        if (job.columns)
+        if (repeatsRowAbove<mode>(job, srcRow, above, dst)) continue;
+        if (job.runs)
+            for (const ColumnRun* r = job.runs; r != job.runs + job.runCount; ++r)
+                runOf<mode>(dst + r->at, srcRow + r->column, r->length, pen);
+        else if (job.columns)
             columnsOf<mode>(dst, srcRow, job.columns, job.n, pen);
         else
             runOf<mode>(dst, srcRow + job.first, job.n, pen);
@@ -570,9 +594,14 @@ BV_AVX2 void axisRows(const AxisJob& job, const Pen& pen) {
     prefetchRows(job);
     PixelWord* dst = job.dst;
     int64_t pos = job.rowPos;
+    const TexelWord* above = nullptr;
     for (int j = 0; j < job.rows; ++j, dst += job.dstStride, pos += job.rowStep) {
         const TexelWord* srcRow = job.rowAt(pos);
-        if (job.columns) {
+        if (repeatsRowAbove<mode>(job, srcRow, above, dst)) continue;
+        if (job.runs) {
+            for (const ColumnRun* r = job.runs; r != job.runs + job.runCount; ++r)
+                runOf<mode>(dst + r->at, srcRow + r->column, r->length, mod16, pen);
+        } else if (job.columns) {
             columnsOf<mode>(dst, srcRow, job.columns, job.n, mod16, pen);
         } else if constexpr (mode == Mode::Copy) {
             memcpy(dst, srcRow + job.first, static_cast<size_t>(job.n) * sizeof(PixelWord));
@@ -695,7 +724,7 @@ BV_AVX2 int blendColor(PixelWord* dst, PixelWord color, int n) {
 
 template <Mode mode>
 void drawTextureAs(Framebuffer& fb, const Texture& texture, const Rect& texels, const AffineTransform& m,
-                   const Pen& pen, std::vector<int32_t>& columns) {
+                   const Pen& pen, std::vector<int32_t>& columns, std::vector<ColumnRun>& runs) {
     const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
     if (fb.empty() || tw <= 0 || th <= 0 || pen.mod.a == 0 || !finiteAffine(m)) return;
     // Only the part inside the texture draws; the map stays the same.
@@ -734,12 +763,26 @@ void drawTextureAs(Framebuffer& fb, const Texture& texture, const Rect& texels, 
         job.sy1 = sy1;
         job.first = start >> 16;
         job.columns = nullptr;
+        job.runs = nullptr;
+        job.runCount = 0;
         if (!(step == 65536 && job.first >= sx0 && job.first + n - 1 <= sx1)) {
             columns.resize(static_cast<size_t>(n));
             int64_t pos = start;
             for (int k = 0; k < n; ++k, pos += step)
                 columns[k] = static_cast<int32_t>(std::clamp<int64_t>(pos >> 16, sx0, sx1));
             job.columns = columns.data();
+            // Runs of eight pixels and more on average pay for themselves.
+            runs.clear();
+            for (int k = 0; k < n && static_cast<int>(runs.size()) * 8 <= n;) {
+                int end = k + 1;
+                while (end < n && columns[end] == columns[end - 1] + 1) ++end;
+                runs.push_back({k, columns[k], end - k});
+                k = end;
+            }
+            if (static_cast<int>(runs.size()) * 8 <= n) {
+                job.runs = runs.data();
+                job.runCount = static_cast<int>(runs.size());
+            }
         }
 #if defined(BV_RASTER_AVX2)
         if (wideOk) return wide::axisRows<mode>(job, pen);
@@ -851,29 +894,47 @@ void Rasterizer::drawTexture(Framebuffer& fb, const Texture& texture, const Rect
     const Pen pen(mod);
     if (mod.isIdentity()) {
         if (texture.isOpaque())
-            drawTextureAs<Mode::Copy>(fb, texture, texels, texelToPixel, pen, columns_);
+            drawTextureAs<Mode::Copy>(fb, texture, texels, texelToPixel, pen, columns_, runs_);
         else
-            drawTextureAs<Mode::Blend>(fb, texture, texels, texelToPixel, pen, columns_);
+            drawTextureAs<Mode::Blend>(fb, texture, texels, texelToPixel, pen, columns_, runs_);
     } else {
-        drawTextureAs<Mode::Modulate>(fb, texture, texels, texelToPixel, pen, columns_);
+        drawTextureAs<Mode::Modulate>(fb, texture, texels, texelToPixel, pen, columns_, runs_);
     }
 }
 
-bool Rasterizer::coversFrame(const Framebuffer& fb, const Texture& texture, const Rect& texels,
-                             const AffineTransform& m, Modulation mod) {
-    if (!texture.isOpaque() || !mod.isIdentity() || fb.empty() || !finiteAffine(m)) return false;
+RowSpan Rasterizer::coveredRows(const Framebuffer& fb, const Texture& texture, const Rect& texels,
+                                const AffineTransform& m, Modulation mod) {
+    if (!texture.isOpaque() || !mod.isIdentity() || fb.empty() || !finiteAffine(m)) return {};
     // The whole texel rectangle must lie inside the texture, or its outside part leaves holes.
     const Region r{texels.minX(), texels.minY(), texels.maxX(), texels.maxY()};
     if (!(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= texture.getPixelsWide() && r.y1 <= texture.getPixelsHigh() && r.x0 < r.x1 &&
           r.y0 < r.y1))
-        return false;
-    if (!isAxisAligned(m, r) || m.a == 0 || m.d == 0) return false;
-    // The draw's own pixel box, unclipped, must contain the frame.
+        return {};
+    if (!isAxisAligned(m, r) || m.a == 0 || m.d == 0) return {};
+    // The draw's own pixel box, unclipped, must span the frame's width.
     double px0 = m.a * r.x0 + m.tx, px1 = m.a * r.x1 + m.tx, py0 = m.d * r.y0 + m.ty, py1 = m.d * r.y1 + m.ty;
     if (px0 > px1) std::swap(px0, px1);
     if (py0 > py1) std::swap(py0, py1);
-    return firstCentre(px0, fb.width()) <= 0 && firstCentre(px1, fb.width()) >= fb.width() &&
-           firstCentre(py0, fb.height()) <= 0 && firstCentre(py1, fb.height()) >= fb.height();
+    if (!(firstCentre(px0, fb.width()) <= 0 && firstCentre(px1, fb.width()) >= fb.width())) return {};
+    return {std::max(firstCentre(py0, fb.height()), 0), std::min(firstCentre(py1, fb.height()), fb.height())};
+}
+
+RowSpan Rasterizer::touchedRows(const Framebuffer& fb, const Rect& area, const AffineTransform& m) {
+    if (fb.empty() || !finiteAffine(m)) return {};  // such a draw draws nothing
+    const double cx[4] = {area.minX(), area.maxX(), area.minX(), area.maxX()};
+    const double cy[4] = {area.minY(), area.minY(), area.maxY(), area.maxY()};
+    double ymin = INFINITY, ymax = -INFINITY;
+    for (int k = 0; k < 4; ++k) {
+        const double y = m.b * cx[k] + m.d * cy[k] + m.ty;
+        ymin = std::min(ymin, y);
+        ymax = std::max(ymax, y);
+    }
+    // A row is drawn only where its centre lies inside the quad (as SpanWalk and
+    // axisBox find them); widened by more than the slant an axis-aligned draw
+    // may have (axisBox leaves it out).
+    constexpr double kSlack = 1.0 / 64;
+    return {std::max(firstCentre(ymin - kSlack, fb.height()), 0),
+            std::min(firstCentre(ymax + kSlack, fb.height()), fb.height())};
 }
 
 void Rasterizer::fillRect(Framebuffer& fb, const Rect& area, const AffineTransform& areaToPixel,

@@ -22,6 +22,18 @@ struct Modulation {
     bool isIdentity() const { return r == 255 && g == 255 && b == 255 && a == 255; }
 };
 
+// Framebuffer rows [first, last).
+struct RowSpan {
+    int first = 0, last = 0;
+    bool empty() const { return first >= last; }
+};
+
+// Pixels [at, at + length) of a scaled draw's row take texels [column,
+// column + length) of a texture row (the rasterizer's scratch).
+struct ColumnRun {
+    int32_t at, column, length;
+};
+
 // Draws into framebuffers; holds scratch rows so that a frame allocates nothing
 // once warmed up. One rasterizer per thread.
 class Rasterizer {
@@ -32,16 +44,21 @@ public:
     // Parts of the rectangle outside the texture draw nothing.
     void drawTexture(Framebuffer& fb, const Texture& texture, const Rect& texels, const AffineTransform& texelToPixel,
                      Modulation mod);
-    // Whether drawTexture with these arguments would overwrite every pixel of fb
-    // with opaque texels (what is drawn before it, and clearing, can be skipped).
-    static bool coversFrame(const Framebuffer& fb, const Texture& texture, const Rect& texels,
-                            const AffineTransform& texelToPixel, Modulation mod);
+    // The rows that drawTexture with these arguments overwrites across the whole
+    // width of fb with opaque texels (what is drawn there before it, and
+    // clearing them, can be skipped); empty when it overwrites no whole row.
+    static RowSpan coveredRows(const Framebuffer& fb, const Texture& texture, const Rect& texels,
+                               const AffineTransform& texelToPixel, Modulation mod);
+    // The rows of fb that a draw of `area` (texels, or a rectangle's own space)
+    // placed by areaToPixel can touch at most; empty when it touches none.
+    static RowSpan touchedRows(const Framebuffer& fb, const Rect& area, const AffineTransform& areaToPixel);
     // Fills the rectangle `area` (any space) placed by areaToPixel with a
     // premultiplied colour.
     void fillRect(Framebuffer& fb, const Rect& area, const AffineTransform& areaToPixel, PixelWord premultiplied);
 
 private:
     std::vector<int32_t> columns_;  // texel column per framebuffer column (axis-aligned draws)
+    std::vector<ColumnRun> runs_;   // the same as runs of consecutive texels
 };
 
 // Lets the rasterizer use 256-bit vector code on CPUs that have it (the

@@ -51,7 +51,7 @@ void RenderQueue::drawTexture(const Texture* texture, const Rect& source, Size q
         w.a * sx, w.b * sx, -w.c * sy, -w.d * sy, w.a * ox + w.c * oy + w.tx, w.b * ox + w.d * oy + w.ty};
     const float z = std::isnan(z_) ? 0.0f : z_;
     if (!commands_.empty() && z != commands_.front().z) mixedZ_ = true;
-    // Only an opaque, unmodulated, unrotated texture can cover the whole frame (see flush).
+    // Only an opaque, unmodulated, unrotated texture can overwrite whole rows (see flush).
     if (texture->isOpaque() && mod.isIdentity() && toPixel.b == 0 && toPixel.c == 0) coverCandidates_ = true;
     commands_.push_back({texture, source, toPixel, mod, 0, z});
 }
@@ -65,6 +65,30 @@ void RenderQueue::drawRect(const Rect& area, const AffineTransform& toWorld, Col
     commands_.push_back({nullptr, area, view_ * toWorld, Modulation{}, c, z});
 }
 
+namespace {
+
+// Whether rows lie inside one of the spans (sorted, apart).
+bool within(const std::vector<RowSpan>& spans, RowSpan rows) {
+    for (const RowSpan& s : spans)
+        if (rows.first >= s.first && rows.last <= s.last) return true;
+    return false;
+}
+
+// Adds rows to the spans, joining those they touch or overlap.
+void include(std::vector<RowSpan>& spans, RowSpan rows) {
+    auto it = spans.begin();
+    while (it != spans.end() && it->last < rows.first) ++it;
+    auto end = it;
+    while (end != spans.end() && end->first <= rows.last) {
+        rows.first = std::min(rows.first, end->first);
+        rows.last = std::max(rows.last, end->last);
+        ++end;
+    }
+    spans.insert(spans.erase(it, end), rows);
+}
+
+}  // namespace
+
 void RenderQueue::flush() {
     if (!fb_) return;
     auto drawOne = [this](const Command& c) {
@@ -72,9 +96,6 @@ void RenderQueue::flush() {
             raster_.drawTexture(*fb_, *c.texture, c.source, c.toPixel, c.mod);
         else
             raster_.fillRect(*fb_, c.source, c.toPixel, c.color);
-    };
-    auto covers = [this](const Command& c) {
-        return c.texture && Rasterizer::coversFrame(*fb_, *c.texture, c.source, c.toPixel, c.mod);
     };
     if (mixedZ_) {
         order_.resize(commands_.size());
@@ -88,18 +109,45 @@ void RenderQueue::flush() {
         order_.clear();
     }
     auto at = [this](size_t k) -> const Command& { return mixedZ_ ? commands_[order_[k]] : commands_[k]; };
-    // Whatever lies under the last opaque draw that covers the whole frame
-    // (a full-screen background, usually) cannot show: start there.
+    // An opaque draw that overwrites whole rows (a full-screen background; or
+    // one squeezed under a banner and the band above it) hides what is drawn
+    // in those rows before it. Walking back from the last call, a call whose
+    // rows are all overwritten later is skipped; once every row is, so is
+    // everything earlier, and the clear.
+    const size_t n = commands_.size();
+    const RowSpan all{0, fb_->height()};
+    hidden_.assign(n, 0);
+    covered_.clear();
     size_t first = 0;
-    for (size_t k = coverCandidates_ ? commands_.size() : 0; k-- > 0;)
-        if (covers(at(k))) {
+    for (size_t k = coverCandidates_ ? n : 0; k-- > 0;) {
+        const Command& c = at(k);
+        if (within(covered_, Rasterizer::touchedRows(*fb_, c.source, c.toPixel))) {
+            hidden_[k] = 1;
+            continue;
+        }
+        if (!c.texture) continue;
+        const RowSpan rows = Rasterizer::coveredRows(*fb_, *c.texture, c.source, c.toPixel, c.mod);
+        if (rows.empty()) continue;
+        include(covered_, rows);
+        if (within(covered_, all)) {
             first = k;
-            clear_ = false;
             break;
         }
-    if (clear_) fb_->clear(clearColor_);
-    for (size_t k = first; k < commands_.size(); ++k) drawOne(at(k));
-    lastCount_ = commands_.size() - first;
+    }
+    if (clear_) {
+        int from = 0;
+        for (const RowSpan& s : covered_) {
+            fb_->clearRows(from, s.first, clearColor_);
+            from = s.last;
+        }
+        fb_->clearRows(from, fb_->height(), clearColor_);
+    }
+    lastCount_ = 0;
+    for (size_t k = first; k < n; ++k)
+        if (!hidden_[k]) {
+            drawOne(at(k));
+            ++lastCount_;
+        }
     commands_.clear();
     mixedZ_ = false;
     coverCandidates_ = false;

@@ -21,7 +21,7 @@ class RenderQueue : public DrawList {
 public:
     // Starts a batch for fb; design space (origin bottom left, y up) covers the
     // whole frame. fb must outlive the batch. With clear, flush() first fills
-    // the frame with clearColor (skipped when an opaque draw covers it all).
+    // the frame with clearColor (except rows opaque draws overwrite whole).
     void begin(Framebuffer& fb, Size designSize, bool clear = false, Color4B clearColor = {0, 0, 0, 255});
     // The global z-order of the calls that follow (default 0). Higher draws later.
     void setZOrder(float z) { z_ = z; }
@@ -47,10 +47,12 @@ private:
     float z_ = 0;
     bool mixedZ_ = false;
     bool clear_ = false;
-    bool coverCandidates_ = false;  // some call might cover the whole frame
+    bool coverCandidates_ = false;  // some call might overwrite whole rows
     Color4B clearColor_;
     std::vector<Command> commands_;
     std::vector<uint32_t> order_;
+    std::vector<uint8_t> hidden_;   // per call of the batch being flushed
+    std::vector<RowSpan> covered_;  // rows overwritten by later opaque draws, sorted, apart
     Rasterizer raster_;
     size_t lastCount_ = 0;
 };
@@ -69,8 +71,8 @@ public:
     void draw(Node* root, Framebuffer& fb);
     // Lays colour (straight alpha) times alpha 0..1 over the whole frame (fades).
     void fillScreen(Framebuffer& fb, Color4B color, float alpha);
-    // Draw calls rasterized by the last draw or render (calls hidden under a
-    // full-frame opaque draw are not counted).
+    // Draw calls rasterized by the last draw or render (calls hidden under
+    // opaque draws that overwrite their rows are not counted).
     size_t getLastDrawCount() const { return queue_.getLastFlushCount(); }
 
 private:

@@ -399,6 +399,86 @@ TEST_P(RendererTest, AFullFrameOpaqueDrawHidesWhatIsUnderIt) {
     (void)under;
 }
 
+// A background squeezed under a band at the top (as a screen is under a
+// banner), and the band: together they overwrite every row, so what lies
+// under them is skipped, and so is the clear; rows nothing overwrites are
+// cleared and show what is drawn there.
+TEST_P(RendererTest, OpaqueDrawsOverWholeRowsHideWhatIsUnderThem) {
+    auto backdrop = solidTexture(W, H - 4, kBlue);
+    auto band = solidTexture(W, 4, kGreen);
+    Sprite* under = addSprite(root.get(), red.get(), {10, 10});       // rows 16 to 21
+    Sprite* straddling = addSprite(root.get(), red.get(), {20, 25});  // rows 1 to 6
+    addSprite(root.get(), backdrop.get(), {0, 0});                    // rows 4 to 31
+    Sprite* top = addSprite(root.get(), band.get(), {0, H - 4});      // rows 0 to 3
+    fb.clear(kWhite);
+    renderer.render(root.get(), fb);
+    EXPECT_EQ(picture(fb, kBlack, kLegend), expectedPicture(W, H, {{0, 4, W, H, 'B'}, {0, 0, W, 4, 'G'}}));
+    EXPECT_EQ(renderer.getLastDrawCount(), 2u) << "only the backdrop and the band";
+
+    // Without the band the top rows are cleared, and the sprite reaching into them shows there.
+    top->setVisible(false);
+    fb.clear(kWhite);
+    renderer.render(root.get(), fb);
+    EXPECT_EQ(picture(fb, kBlack, kLegend), expectedPicture(W, H, {{0, 4, W, H, 'B'}, {20, 1, 30, 4, 'R'}}));
+    EXPECT_EQ(renderer.getLastDrawCount(), 2u) << "the backdrop and the sprite reaching above it";
+
+    // A band with a hole (a clear texel) overwrites no whole row: the sprite under it shows through.
+    auto holed = makeTexture(W, 4, [](int x, int y) { return x == 25 && y == 2 ? Color4B{0, 0, 0, 0} : kGreen; });
+    top->setTexture(holed.get());
+    top->setVisible(true);
+    fb.clear(kWhite);
+    renderer.render(root.get(), fb);
+    EXPECT_EQ(picture(fb, kBlack, kLegend),
+              expectedPicture(W, H, {{0, 4, W, H, 'B'}, {0, 0, W, 4, 'G'}, {25, 2, 26, 3, 'R'}}));
+    (void)under;
+    (void)straddling;
+}
+
+// Axis-aligned scaled draws, opaque and blended: each pixel shows the texel
+// its centre maps to (slight shrinks copy runs of texels; magnified rows
+// repeat the row above).
+TEST_P(RendererTest, ScaledDrawsMatchAPerPixelReference) {
+    auto texel = [](int x, int y, uint8_t a) {
+        return Color4B{static_cast<uint8_t>(6 * x + 8), static_cast<uint8_t>(40 * y + 8), 99, a};
+    };
+    struct Scale {
+        float x, y;
+    };
+    const Scale scales[] = {{0.98f, 1}, {0.9f, 0.92f}, {1.9f, 1.75f}, {9.8f, 9.2f}, {0.5f, 3}, {1, 0.92f}};
+    for (uint8_t alpha : {uint8_t{255}, uint8_t{128}}) {
+        auto grid = makeTexture(40, 6, [&](int x, int y) { return texel(x, y, alpha); });
+        for (const Scale& sc : scales) {
+            SCOPED_TRACE("scale " + std::to_string(sc.x) + " x " + std::to_string(sc.y) + ", alpha " +
+                         std::to_string(alpha));
+            root->removeAllChildren();
+            Sprite* s = addSprite(root.get(), grid.get(), {1.3f, 2.1f});
+            s->setScale(sc.x, sc.y);
+            fb.clear(kBlack);
+            renderer.render(root.get(), fb);
+            int mismatches = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    // Pixel centre -> texel (texel rows from the top of the sprite).
+                    const double tx = (x + 0.5 - 1.3) / sc.x, ty = 6 - (H - (y + 0.5) - 2.1) / sc.y;
+                    const double fx = tx - std::floor(tx), fy = ty - std::floor(ty);
+                    if (fx < 1e-3 || fx > 1 - 1e-3 || fy < 1e-3 || fy > 1 - 1e-3) continue;  // either way
+                    const bool inside = tx > 0 && tx < 40 && ty > 0 && ty < 6;
+                    Color4B want = kBlack;
+                    if (inside) {
+                        const Color4B t = texel(static_cast<int>(tx), static_cast<int>(ty), alpha);
+                        // Premultiplied, over black.
+                        auto pm = [&](uint8_t c) { return static_cast<uint8_t>((c * alpha + 127) / 255); };
+                        want = {pm(t.r), pm(t.g), pm(t.b), 255};
+                    }
+                    const Color4B got = fb.pixelAt(x, y);
+                    if (!same(got, want) && ++mismatches <= 5)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " is " << str(got) << ", want " << str(want);
+                }
+            EXPECT_EQ(mismatches, 0);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the general path
 
 // For pixel centres: the texel the full transform maps them to, or none.
