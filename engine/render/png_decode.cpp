@@ -187,12 +187,14 @@ bool readChunks(const uint8_t* bytes, size_t size, bool verify, Header& h, Scrat
         at = next;
         if (!validType(typeBytes)) return fail(error, "corrupt PNG: invalid chunk type");
         const bool critical = (typeBytes[0] & 0x20) == 0;
+        // Any other chunk ends the image data, even one passed over for its CRC:
+        // the image data is the run of IDAT chunks from the first.
+        if (type != kIDAT && firstData) dataEnded = true;
         if (verify && libdeflate_crc32(0, typeBytes, size_t{4} + length) != be32(body + length)) {
             if (critical) return fail(error, "corrupt PNG: CRC error");
             continue;
         }
         if (!seenHeader && type != kIHDR) return fail(error, "corrupt PNG: the first chunk is not IHDR");
-        if (type != kIDAT && firstData) dataEnded = true;
         if (type == kIHDR) {
             if (seenHeader) return fail(error, "corrupt PNG: a second IHDR");
             if (length != 13) return fail(error, "corrupt PNG: invalid IHDR");
@@ -241,11 +243,15 @@ bool readChunks(const uint8_t* bytes, size_t size, bool verify, Header& h, Scrat
         return true;
     }
     // Split over several chunks: joined, since the inflater wants one buffer.
+    // The run of IDAT chunks counted above is consecutive from the first.
     uint8_t* joined = sized(s.data, dataBytes);
+    size_t left = dataBytes;
     for (size_t at = firstData, n = 0; n < dataChunks; ++n) {
         const uint32_t length = be32(bytes + at);
+        if (be32(bytes + at + 4) != kIDAT || length > left) return fail(error, "corrupt PNG: broken image data");
         memcpy(joined, bytes + at + 8, length);
         joined += length;
+        left -= length;
         at += size_t{12} + length;
     }
     h.data = s.data.data();

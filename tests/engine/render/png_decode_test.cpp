@@ -371,6 +371,9 @@ TEST(PngDecodeTest, PassesOverWhatLibpngPassesOver) {
         {"a tRNS with a bad CRC", with(file, "IDAT", "tRNS", {0, 90, 180}, true)},
         {"a tRNS after the image data", with(file, "IEND", "tRNS", {0, 90, 180})},
         {"image data after a gap", with(with(file, "IEND", "tEXt", {'k', 0, 'v'}), "IEND", "IDAT", {1, 2, 3})},
+        // The gap passed over for its CRC still ends the image data (and is not copied in with it).
+        {"image data after a gap with a bad CRC",
+         with(with(file, "IEND", "tEXt", Bytes(5000, 'k'), true), "IEND", "IDAT", {1, 2, 3})},
         {"a palette suggested for RGB", with(rgb, "tRNS", "PLTE", {1, 2, 3, 4, 5, 6})},
         {"a second tRNS", with(rgb, "IDAT", "tRNS", {0, 9, 0, 9, 0, 9})},
         {"bytes after IEND", trailing},
