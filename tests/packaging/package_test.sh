@@ -23,7 +23,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" -D CPACK_DEBI
 deb=$(ls "$scratch"/out/brightvale_*.deb)
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libjansson4 libsqlite3-0 libcurl4 libpng16-16; do
+for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libjansson4 libsqlite3-0 libcurl4 libpng16-16 libdeflate0; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Section) == games ]] || fail "not in the games section"
