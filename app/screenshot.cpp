@@ -9,14 +9,9 @@ namespace bv {
 
 bool saveScreenshot(const std::string& path) {
     const engine::Framebuffer& fb = FrameRenderer::instance().drawStage();
-    engine::Image image;
-    image.width = fb.width();
-    image.height = fb.height();
-    image.pixels.assign(fb.data(), fb.data() + fb.byteSize());
-    engine::unpremultiply(image.pixels);
     std::string error;
     // The same fast setting as the engine's captures: a script's screenshots cost the run little.
-    bool ok = engine::encodePngFile(path, image, error, true);
+    bool ok = engine::encodePngFile(path, fb.data(), fb.width(), fb.height(), true, error, true);
     if (!ok) engine::logWarning("screenshot %s failed: %s", path.c_str(), error.c_str());
     engine::trace::emit("capture", {{"file", path}, {"ok", ok}});
     return ok;

@@ -9,7 +9,9 @@
 //   deep       1024 x 768 RGB, 16 bits a channel
 //   interlaced 960 x 640 RGBA, Adam7
 // Both decoders premultiply as textures do; "skipped" leaves out the checksums,
-// as the pack's files do.
+// as the pack's files do. BM_Encode writes the premultiplied "screen" picture
+// (a noisy frame) and a drawn frame of the game (the room of scene 1) as
+// captures and screenshots do (fast) and as the contact sheet does (small).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -201,7 +203,48 @@ void BM_DecodePack(benchmark::State& state, Decoder decoder, bool verify) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
+// A frame like the game's own: the pack's room of scene 1, 960 x 640 and flat.
+Image gameFrame() {
+    Image image;
+    std::string error;
+    decodePngFile(std::string(BV_DEFAULT_ASSETS) + "/date/room.png", image, error, {.premultiply = true});
+    return image;
+}
+
+void BM_Encode(benchmark::State& state, bool noisy, bool fast) {
+    Image image;
+    if (noisy) {
+        const Bytes& file = pictures().files[2];  // screen
+        std::string error;
+        decodePngMemory(file.data(), file.size(), image, error, {.premultiply = true});
+    } else {
+        image = gameFrame();
+    }
+    if (image.pixels.empty()) {
+        state.SkipWithError("no picture to encode");
+        return;
+    }
+    char tmpl[] = "/tmp/bvpng-encode-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    if (fd >= 0) close(fd);
+    std::string error;
+    for (auto _ : state)
+        if (!encodePngFile(tmpl, image, error, fast)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    state.counters["png_KiB"] = static_cast<double>(std::filesystem::file_size(tmpl)) / 1024.0;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.pixels.size()));
+    std::filesystem::remove(tmpl);
+}
+
 const int kRegistered = [] {
+    for (bool noisy : {true, false})
+        for (bool fast : {true, false}) {
+            const std::string name =
+                std::string("BM_Encode/") + (noisy ? "noisy_frame/" : "game_frame/") + (fast ? "fast" : "small");
+            benchmark::RegisterBenchmark(name.c_str(), BM_Encode, noisy, fast)->Unit(benchmark::kMillisecond);
+        }
     for (bool verify : {false, true}) {
         const std::string checks = verify ? "verified" : "skipped";
         benchmark::RegisterBenchmark(("BM_DecodePack/ours/" + checks).c_str(), BM_DecodePack, Decoder::Ours, verify)

@@ -22,13 +22,12 @@ bool isPlainFileName(const std::string& name) {
            name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-bool writePng(const std::string& path, Image image, std::string& error) {
-    // PNG stores straight alpha; the frame is premultiplied (and normally opaque).
-    unpremultiply(image.pixels);
+bool writePng(const std::string& path, const uint8_t* premultiplied, int width, int height, std::string& error) {
     // Written beside the target and renamed into place, so a reader never sees
-    // half a file and a failed write leaves the previous capture intact.
+    // half a file and a failed write leaves the previous capture intact. PNG
+    // stores straight alpha; the frame is premultiplied (and normally opaque).
     const std::string part = path + ".part";
-    if (!encodePngFile(part, image, error, true)) return false;
+    if (!encodePngFile(part, premultiplied, width, height, true, error, true)) return false;
     if (rename(part.c_str(), path.c_str()) != 0) {
         error = "cannot move " + part + " into place: " + strerror(errno);
         remove(part.c_str());
@@ -122,13 +121,9 @@ void ScreenCapture::workerLoop() {
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
-        Image image;
-        image.width = job.frame->width;
-        image.height = job.frame->height;
-        image.pixels = job.frame->pixels;
-        job.frame.reset();
         std::string error;
-        const bool ok = writePng(job.path, std::move(image), error);
+        const bool ok = writePng(job.path, job.frame->pixels.data(), job.frame->width, job.frame->height, error);
+        job.frame.reset();
         MainThreadQueue::instance().post(
             [this, alive = std::move(job.alive), id = job.id, ok, error = std::move(error)] {
                 if (alive.lock()) finish(id, ok, error);

@@ -65,9 +65,14 @@ struct PngReadOptions {
 // larger than the limits above; error then says why and out is left empty.
 bool decodePngFile(const std::string& path, Image& out, std::string& error, const PngReadOptions& options = {});
 bool decodePngMemory(const void* data, size_t size, Image& out, std::string& error, const PngReadOptions& options = {});
-// Encodes RGBA (straight alpha) to a PNG file; false (with error) if it cannot be written.
-// fast favours encoding speed over file size (screen captures, screenshots).
+// Encodes RGBA to a PNG file (straight alpha, as PNG stores it: a premultiplied
+// image is turned back as it is written); false (with error) if it cannot be written.
+// fast favours encoding speed over file size (screen captures, screenshots): rows
+// unfiltered, deflated at libdeflate's fastest level.
 bool encodePngFile(const std::string& path, const Image& image, std::string& error, bool fast = false);
+// The same from width * height RGBA pixels in memory (a drawn frame), which are left as they are.
+bool encodePngFile(const std::string& path, const uint8_t* rgba, int width, int height, bool premultiplied,
+                   std::string& error, bool fast = false);
 // Premultiplied RGBA (a drawn frame) back to the straight alpha PNG stores, in place.
 void unpremultiply(PixelBytes& rgba);
 

@@ -73,7 +73,9 @@ public:
     // in use are never dropped, so it is exceeded only while they alone exceed it.
     void setByteBudget(size_t bytes);
     size_t getByteBudget() const { return budget_; }
-    static constexpr size_t kDefaultByteBudget = 32u * 1024 * 1024;
+    // 30 MiB: the whole day peaks at about 62 MiB resident, and a second visit to the
+    // heaviest screen (the story, 23 MiB of pictures) still decodes nothing.
+    static constexpr size_t kDefaultByteBudget = 30u * 1024 * 1024;
 
     // Number of textures held, and their pixel bytes.
     size_t getTextureCount() const { return entries_.size(); }

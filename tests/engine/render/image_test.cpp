@@ -15,6 +15,7 @@
 #include "engine/core/trace.h"
 #include "engine/render/texture.h"
 #include "engine/storage/files.h"
+#include "support/libpng_reference.h"
 
 using namespace engine;
 
@@ -127,6 +128,35 @@ TEST_F(ImageTest, RoundTripKeepsEveryPixel) {
     EXPECT_EQ(back.pixels, want.pixels);
     ASSERT_TRUE(decodePngMemory(good.data(), good.size(), back, error)) << error;
     EXPECT_EQ(back.pixels, want.pixels);
+}
+
+// Both encoders (the small one and the fast one captures use) write files
+// that this reader and libpng decode to the same pixels, at sizes that take
+// several deflate blocks.
+TEST_F(ImageTest, BothEncodersWriteWhatEveryReaderReadsBack) {
+    Image big;
+    big.width = 301;
+    big.height = 203;
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x)
+            big.pixels.insert(big.pixels.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y * 3),
+                                                 static_cast<uint8_t>((x * y) >> 4), static_cast<uint8_t>(x ^ y)});
+    const Image small = sampleImage();
+    const Image* const images[] = {&big, &small};
+    for (const Image* image : images)
+        for (bool fast : {false, true}) {
+            SCOPED_TRACE(std::to_string(image->width) + (fast ? ", fast" : ", small"));
+            const std::string path = (dir / "out.png").string();
+            std::string error;
+            ASSERT_TRUE(encodePngFile(path, *image, error, fast)) << error;
+            Image ours, theirs;
+            ASSERT_TRUE(decodePngFile(path, ours, error)) << error;
+            ASSERT_TRUE(pngref::decodeFile(path, theirs, &error)) << error;
+            EXPECT_EQ(ours.width, image->width);
+            EXPECT_EQ(ours.height, image->height);
+            EXPECT_EQ(ours.pixels, image->pixels);
+            EXPECT_EQ(theirs.pixels, image->pixels);
+        }
 }
 
 TEST_F(ImageTest, RefusesFilesThatAreNotPngOrAreCutShort) {
