@@ -267,11 +267,8 @@ TEST_F(ATMMoneyTest, TheCardBringsTheCashAndTheCashThePopupForSceneSix) {
     EXPECT_NEAR(timeOf("anim", "name", "RuppeinPocket", cash) - t1, 0, 1e-6);
     EXPECT_NEAR(timeOf("effect", "file", "sounds/when-cash-pick.mp3", cash) - t1, 2.0, 1e-6);
     EXPECT_NEAR(timeOf("effect", "file", "sounds/Atmat-last.mp3", cash) - t1, 3.0, 1e-6);
-    EXPECT_NEAR(timeOf("anim", "name", "TickAni", cash) - t1, 3.0, 1e-6);
-    EXPECT_NEAR(timeOf("effect", "file", "sounds/tick-sound.mp3", cash) - t1, 3.0, 1e-6);
-    EXPECT_NEAR(timeOf("anim", "file", "levelUpMenu.csb", cash) - t1, 7.1 + 1.0 / 30, 1e-6);
+    expectTickThenPopup(scene, cash, t1, 3.0, 4.1, 6);
     EXPECT_FALSE(scene->getHintHand()->isVisible());
-    expectPopupOf(scene, 6);
     game.advance(1.0);
     size_t again = game.mark();
     game.tap("@bg/refresh");

@@ -335,11 +335,8 @@ TEST_F(ManiCureTest, ThePolishIsPaintedOnBothNailsAndTheEndingOpensThePopupForSc
     game.advance(7.0);
     EXPECT_EQ(brush->getPosition(), kBrushHome);
     EXPECT_NEAR(timeOf("effect", "file", "sounds/nail-polish-apply.mp3", from) - done, 0.3, 0.04);
-    EXPECT_NEAR(timeOf("anim", "name", "TickAni", from) - done, 2.3, 0.04);
-    EXPECT_NEAR(timeOf("effect", "file", "sounds/tick-sound.mp3", from) - done, 2.3, 0.04);
-    EXPECT_NEAR(timeOf("anim", "file", "levelUpMenu.csb", from) - done, 6.4 + 1.0 / 30, 0.04);
+    expectTickThenPopup(scene, from, done, 2.3, 4.1, 3, 0.04);
     EXPECT_EQ(node("FootBg")->getScale(), 0.0f) << "the feet shrank away";
-    expectPopupOf(scene, 3);
     EXPECT_FALSE(any("missing", 0)) << game.describe({"missing"});
 }
 

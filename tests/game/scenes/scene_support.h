@@ -108,11 +108,13 @@ protected:
     // The common finishing steps since from, timed after t0: the book's
     // "TickAni" and the looping "sounds/tick-sound.mp3" tick seconds after it,
     // then, finish seconds later, the popup of scene number (its first step
-    // runs the frame after) as expectPopupOf has it.
-    void expectTickThenPopup(const SceneFrame* scene, size_t from, double t0, double tick, double finish, int number) {
-        EXPECT_NEAR(timeOf("anim", "name", "TickAni", from) - t0, tick, 1e-6);
-        EXPECT_NEAR(timeOf("effect", "file", "sounds/tick-sound.mp3", from) - t0, tick, 1e-6);
-        EXPECT_NEAR(timeOf("anim", "file", "levelUpMenu.csb", from) - t0, tick + finish + 1.0 / 30, 1e-6);
+    // runs the frame after) as expectPopupOf has it; times within tolerance
+    // (a rub's end is known only to the frame).
+    void expectTickThenPopup(const SceneFrame* scene, size_t from, double t0, double tick, double finish, int number,
+                             double tolerance = 1e-6) {
+        EXPECT_NEAR(timeOf("anim", "name", "TickAni", from) - t0, tick, tolerance);
+        EXPECT_NEAR(timeOf("effect", "file", "sounds/tick-sound.mp3", from) - t0, tick, tolerance);
+        EXPECT_NEAR(timeOf("anim", "file", "levelUpMenu.csb", from) - t0, tick + finish + 1.0 / 30, tolerance);
         expectPopupOf(scene, number);
     }
 

@@ -319,13 +319,10 @@ TEST_F(SpaTest, TheSecondStripTicksTheBookAndOpensThePopupForSceneTwo) {
     game.advance(15.0);
     EXPECT_NEAR(timeOf("effects_stop", "", "", from) - tapped, 8.2, 0.04);
     EXPECT_NEAR(timeOf("effect", "file", "sounds/after-hand-strips-working.mp3", from) - tapped, 10.7, 0.04);
-    EXPECT_NEAR(timeOf("anim", "name", "TickAni", from) - tapped, 10.7, 0.04);
-    EXPECT_NEAR(timeOf("effect", "file", "sounds/tick-sound.mp3", from) - tapped, 10.7, 0.04);
-    EXPECT_NEAR(timeOf("anim", "file", "levelUpMenu.csb", from) - tapped, 14.8 + 1.0 / 30, 0.04);
+    expectTickThenPopup(scene, from, tapped, 10.7, 4.1, 2, 0.04);
     EXPECT_EQ(node("HandMask")->getScale(), 0.0f) << "the legs shrank away";
     EXPECT_TRUE(node("workitem6")->isVisible()) << "the strip is back";
     EXPECT_FALSE(scene->getHintHand()->isVisible()) << "the frame's hint hand is never shown here";
-    expectPopupOf(scene, 2);
     EXPECT_FALSE(any("missing", 0)) << game.describe({"missing"});
 }
 
