@@ -61,9 +61,15 @@ private:
     std::vector<ColumnRun> runs_;   // the same as runs of consecutive texels
 };
 
-// Lets the rasterizer use 256-bit vector code on CPUs that have it (the
-// default). Tests turn it off to check the 128-bit code on the same machine.
-void setWideVectors(bool allowed);
+// The rasterizer's pixel loops, narrowest first: plain C++ (any CPU, and all a
+// build without SSE2 has, such as the browser's), SSE2 (every x86-64) and AVX2.
+// Every set draws the very same pixels.
+enum class PixelLoops { Plain, Sse2, Avx2 };
+// Draws run the widest loops the CPU and the build have, up to `widest` (Avx2
+// by default). Tests set a narrower limit to check each set on one machine.
+void limitPixelLoops(PixelLoops widest);
+// The loops draws run now.
+PixelLoops activePixelLoops();
 
 // Span primitives (exposed for the benchmarks' floor measurements and tests).
 namespace span {

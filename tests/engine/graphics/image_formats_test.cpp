@@ -11,6 +11,7 @@
 
 #include "engine/graphics/image.h"
 #include "engine/graphics/raster.h"
+#include "support/pixel_loops.h"
 #include "support/temp_dir.h"
 
 using namespace engine;
@@ -155,9 +156,9 @@ TEST(ImageFormatsTest, PremultiplyRoundsLikeBlendingOnEveryVectorWidth) {
         for (int c = 0; c < 256; ++c)
             straight.insert(straight.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(255 - c),
                                              static_cast<uint8_t>(c ^ 0x5A), static_cast<uint8_t>(a)});
-    for (bool wide : {true, false}) {
-        SCOPED_TRACE(wide ? "wide vectors" : "128-bit vectors");
-        setWideVectors(wide);
+    for (PixelLoops loops : {PixelLoops::Avx2, PixelLoops::Sse2, PixelLoops::Plain}) {
+        SCOPED_TRACE(static_cast<int>(loops));
+        const bvtest::PixelLoopsLimit limit(loops);
         for (size_t start : {0u, 1u, 3u}) {
             std::vector<uint8_t> px(straight.begin() + static_cast<long>(start * 4), straight.end());
             const size_t n = px.size() / 4;
@@ -173,7 +174,6 @@ TEST(ImageFormatsTest, PremultiplyRoundsLikeBlendingOnEveryVectorWidth) {
         std::vector<uint8_t> opaque(4 * 19, 255);
         EXPECT_TRUE(span::premultiply(opaque.data(), 19));
     }
-    setWideVectors(true);
 }
 
 }  // namespace

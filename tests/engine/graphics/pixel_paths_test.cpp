@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/graphics/raster.h"
+#include "support/pixel_loops.h"
 #include "support/raster_cases.h"
 #include "support/temp_dir.h"
 
@@ -72,10 +73,11 @@ std::string difference(const Picture& plain, const engine::Framebuffer& fb) {
     return count ? std::to_string(count) + " pixels differ, " + first : "";
 }
 
-class PixelPathsTest : public ::testing::TestWithParam<bool> {
+// Each set of loops this build has, the plain ones chosen at run time included,
+// against the loops of a build without SSE2.
+class PixelPathsTest : public ::testing::TestWithParam<engine::PixelLoops> {
 protected:
-    void SetUp() override { engine::setWideVectors(GetParam()); }
-    void TearDown() override { engine::setWideVectors(true); }
+    bvtest::PixelLoopsLimit loops{GetParam()};
 };
 
 TEST_P(PixelPathsTest, ThePlainLoopsDrawWhatTheVectorLoopsDraw) {
@@ -89,7 +91,6 @@ TEST_P(PixelPathsTest, ThePlainLoopsDrawWhatTheVectorLoopsDraw) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(VectorWidths, PixelPathsTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Widest" : "Sse2"; });
+INSTANTIATE_TEST_SUITE_P(PixelLoops, PixelPathsTest, bvtest::everyPixelLoopSet(), bvtest::pixelLoopsName);
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "support/pixel_loops.h"
+
 using namespace engine;
 
 namespace {
@@ -54,11 +56,10 @@ std::vector<PixelWord> destinations(size_t n, uint32_t seed) {
     return out;
 }
 
-// Each case runs with the 256-bit vector code (where the CPU has it) and the 128-bit code.
-class SpanTest : public ::testing::TestWithParam<bool> {
+// Each case runs with every set of pixel loops (AVX2 where the CPU has it, SSE2, plain C++).
+class SpanTest : public ::testing::TestWithParam<PixelLoops> {
 protected:
-    void SetUp() override { setWideVectors(GetParam()); }
-    void TearDown() override { setWideVectors(true); }
+    bvtest::PixelLoopsLimit loops{GetParam()};
 };
 
 TEST_P(SpanTest, BlendIsExactForEveryRunLength) {
@@ -115,7 +116,6 @@ TEST_P(SpanTest, ModulationKeepsColoursPremultiplied) {
     EXPECT_EQ(Modulation::of({255, 255, 255}, 7.0f).a, 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(VectorWidths, SpanTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Wide" : "Narrow"; });
+INSTANTIATE_TEST_SUITE_P(PixelLoops, SpanTest, bvtest::everyPixelLoopSet(), bvtest::pixelLoopsName);
 
 }  // namespace

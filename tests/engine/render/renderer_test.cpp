@@ -12,6 +12,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/progress_bar.h"
 #include "engine/scene/sprite.h"
+#include "support/pixel_loops.h"
 #include "support/render_fixtures.h"
 
 using namespace engine;
@@ -55,21 +56,18 @@ public:
     }
 };
 
-// Every case runs with the 256-bit vector code (where the CPU has it) and
-// with the 128-bit code, which must draw the same pixels.
-class RendererTest : public ::testing::TestWithParam<bool> {
+// Every case runs with every set of pixel loops (AVX2 where the CPU has it,
+// SSE2, plain C++), which must draw the same pixels.
+class RendererTest : public ::testing::TestWithParam<PixelLoops> {
 protected:
     static constexpr int W = 48, H = 32;
     void SetUp() override {
-        setWideVectors(GetParam());
         root = RefPtr<Node>::adopt(new Node());
         renderer.setDesignSize({W, H});
         fb.resize(W, H);
     }
-    void TearDown() override {
-        AutoreleasePool::instance().drain();
-        setWideVectors(true);
-    }
+    void TearDown() override { AutoreleasePool::instance().drain(); }
+    bvtest::PixelLoopsLimit loops{GetParam()};
 
     Sprite* addSprite(Node* parent, Texture* tex, Vec2 pos, Vec2 anchor = {0, 0}) {
         Sprite* s = Sprite::create();
@@ -622,7 +620,6 @@ TEST_P(RendererTest, DegenerateGeometryDrawsNothingAndStaysInTheFrame) {
     EXPECT_EQ(draw(), expectedPicture(W, H, {{0, 0, W, H, 'R'}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(VectorWidths, RendererTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Wide" : "Narrow"; });
+INSTANTIATE_TEST_SUITE_P(PixelLoops, RendererTest, bvtest::everyPixelLoopSet(), bvtest::pixelLoopsName);
 
 }  // namespace
