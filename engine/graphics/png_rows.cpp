@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/graphics/raster.h"
+#include "engine/graphics/spans.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

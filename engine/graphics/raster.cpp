@@ -1,6 +1,6 @@
 // The rasterizer's geometry: which pixels a draw covers and which texels they
 // take, set up once per draw and handed to the pixel loops of the widest
-// instruction set allowed (raster_plain.cpp, raster_sse2.cpp, raster_avx2.cpp).
+// instruction set allowed (spans.cpp picks them).
 #include "engine/graphics/raster.h"
 
 #include "engine/graphics/raster_pixels.h"
@@ -22,20 +22,6 @@ using raster::TexelWord;
 using raster::toFixed;
 
 namespace {
-
-PixelLoops g_widest = PixelLoops::Avx2;
-
-// The loops draws run: the widest the CPU has, up to the limit set.
-const PixelLoopSet& loops() {
-#if defined(BV_RASTER_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && g_widest == PixelLoops::Avx2) return raster::kAvx2Loops;
-#endif
-#if defined(__SSE2__)
-    if (g_widest != PixelLoops::Plain) return raster::kSse2Loops;
-#endif
-    return raster::kPlainLoops;
-}
 
 bool finiteAffine(const AffineTransform& m) {
     return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
@@ -96,7 +82,7 @@ void drawTextureAs(Framebuffer& fb, const Texture& texture, const Rect& texels, 
     const int sy0 = static_cast<int>(floorToInt(r.y0)), sy1 = static_cast<int>(ceilToInt(r.y1)) - 1;
     const TexelWord* tex = reinterpret_cast<const TexelWord*>(texture.data());
     const int width = fb.width(), height = fb.height();
-    const PixelLoopSet& with = loops();
+    const PixelLoopSet& with = raster::chosenLoops();
 
     if (isAxisAligned(m, r)) {
         if (m.a == 0 || m.d == 0) return;
@@ -174,57 +160,6 @@ void fillRegion(Framebuffer& fb, const Region& r, const AffineTransform& m, Pixe
 }
 
 }  // namespace
-
-Modulation Modulation::of(Color3B tint, float alpha) {
-    Modulation m;
-    if (alpha >= 1.0f && tint == Color3B::white()) return m;
-    const float a = alpha > 0.0f ? std::min(alpha, 1.0f) : 0.0f;  // NaN counts as 0
-    m.r = static_cast<uint16_t>(std::lround(tint.r * a));
-    m.g = static_cast<uint16_t>(std::lround(tint.g * a));
-    m.b = static_cast<uint16_t>(std::lround(tint.b * a));
-    m.a = static_cast<uint16_t>(std::lround(255.0f * a));
-    return m;
-}
-
-void limitPixelLoops(PixelLoops widest) { g_widest = widest; }
-
-PixelLoops activePixelLoops() {
-    [[maybe_unused]] const PixelLoopSet* active = &loops();
-#if defined(BV_RASTER_AVX2)
-    if (active == &raster::kAvx2Loops) return PixelLoops::Avx2;
-#endif
-#if defined(__SSE2__)
-    if (active == &raster::kSse2Loops) return PixelLoops::Sse2;
-#endif
-    return PixelLoops::Plain;
-}
-
-// ---------------------------------------------------------------- spans
-
-namespace span {
-
-void copy(PixelWord* dst, const PixelWord* src, int n) {
-    if (n > 0) memcpy(dst, src, static_cast<size_t>(n) * sizeof(PixelWord));
-}
-
-void blend(PixelWord* dst, const PixelWord* src, int n) { loops().blend(dst, src, n); }
-
-void blendModulated(PixelWord* dst, const PixelWord* src, int n, Modulation mod) {
-    loops().blendModulated(dst, src, n, mod);
-}
-
-void fill(PixelWord* dst, PixelWord color, int n) { std::fill(dst, dst + std::max(n, 0), color); }
-
-void blendColor(PixelWord* dst, PixelWord color, int n) {
-    const uint32_t a = color >> 24;
-    if (a == 255) return fill(dst, color, n);
-    if (a == 0) return;
-    loops().blendColor(dst, color, n);
-}
-
-bool premultiply(uint8_t* rgba, size_t n) { return loops().premultiply(rgba, n); }
-
-}  // namespace span
 
 // ---------------------------------------------------------------- quads
 

@@ -7,20 +7,11 @@
 
 #include "engine/core/geometry.h"
 #include "engine/graphics/framebuffer.h"
+#include "engine/graphics/spans.h"
 
 namespace engine {
 
 class Texture;
-
-// What a textured draw multiplies each texel by: per-channel factors 0..255
-// (255 keeps the channel). Colour factors are tint times alpha, so that the
-// result stays premultiplied.
-struct Modulation {
-    uint16_t r = 255, g = 255, b = 255, a = 255;
-    // The factors for a colour tint and an opacity 0..1.
-    static Modulation of(Color3B tint, float alpha);
-    bool isIdentity() const { return r == 255 && g == 255 && b == 255 && a == 255; }
-};
 
 // Framebuffer rows [first, last).
 struct RowSpan {
@@ -34,8 +25,9 @@ struct ColumnRun {
     int32_t at, column, length;
 };
 
-// Draws into framebuffers; holds scratch rows so that a frame allocates nothing
-// once warmed up. One rasterizer per thread.
+// Draws into framebuffers, through the runs of pixels of spans.h; holds
+// scratch rows so that a frame allocates nothing once warmed up. One
+// rasterizer per thread.
 class Rasterizer {
 public:
     // Draws the texel rectangle `texels` (texture pixels, origin top left) of the
@@ -60,32 +52,5 @@ private:
     std::vector<int32_t> columns_;  // texel column per framebuffer column (axis-aligned draws)
     std::vector<ColumnRun> runs_;   // the same as runs of consecutive texels
 };
-
-// The rasterizer's pixel loops, narrowest first: plain C++ (any CPU, and all a
-// build without SSE2 has, such as the browser's), SSE2 (every x86-64) and AVX2.
-// Every set draws the very same pixels.
-enum class PixelLoops { Plain, Sse2, Avx2 };
-// Draws run the widest loops the CPU and the build have, up to `widest` (Avx2
-// by default). Tests set a narrower limit to check each set on one machine.
-void limitPixelLoops(PixelLoops widest);
-// The loops draws run now.
-PixelLoops activePixelLoops();
-
-// Span primitives (exposed for the benchmarks' floor measurements and tests).
-namespace span {
-// dst = src (opaque copy).
-void copy(PixelWord* dst, const PixelWord* src, int n);
-// dst = src + dst * (1 - src alpha); src premultiplied.
-void blend(PixelWord* dst, const PixelWord* src, int n);
-// src is multiplied by mod, then blended (or copied where the result is opaque).
-void blendModulated(PixelWord* dst, const PixelWord* src, int n, Modulation mod);
-// dst = colour.
-void fill(PixelWord* dst, PixelWord color, int n);
-// dst = colour + dst * (1 - colour alpha).
-void blendColor(PixelWord* dst, PixelWord color, int n);
-// Multiplies the colour of n straight-alpha RGBA pixels (bytes in memory order)
-// by their alpha, in place, rounded as blending rounds. True when every alpha is 255.
-bool premultiply(uint8_t* rgba, size_t n);
-}  // namespace span
 
 }  // namespace engine

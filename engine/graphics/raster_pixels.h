@@ -2,8 +2,8 @@
 // The rasterizer's inside, shared by its files: one pixel in plain C++, the
 // geometry of a draw, the jobs a draw hands to the pixel loops, and the table
 // of loops each instruction set gives (raster_plain.cpp, raster_sse2.cpp,
-// raster_avx2.cpp). raster.cpp sets a draw up and picks the table; only the
-// rasterizer's own files include this header.
+// raster_avx2.cpp). raster.cpp sets a draw up, spans.cpp picks the table; only
+// the rasterizer's own files include this header.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -290,6 +290,10 @@ struct PixelLoopSet {
     void (*blendColor)(PixelWord* dst, PixelWord color, int n);
     bool (*premultiply)(uint8_t* rgba, size_t n);
 };
+
+// The loops draws run: the widest the CPU and the build have, up to the limit
+// set (limitPixelLoops).
+const PixelLoopSet& chosenLoops();
 
 extern const PixelLoopSet kPlainLoops;
 #if defined(__SSE2__)

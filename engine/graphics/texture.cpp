@@ -9,7 +9,7 @@
 #include "engine/core/asked_names.h"
 #include "engine/core/background_work.h"
 #include "engine/core/log.h"
-#include "engine/graphics/raster.h"
+#include "engine/graphics/spans.h"
 #include "engine/storage/files.h"
 
 namespace engine {

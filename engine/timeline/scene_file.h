@@ -14,8 +14,7 @@ public:
     // Notes node as a name the game asked for ("File.csb:path", see asked_names.h)
     // when a scene file made it; nothing for a node the code made, or while noting is off.
     static void noteAskedNode(const Node* node);
-    // Largest scene file accepted, and deepest nesting of nodes and embedded files.
-    static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
+    // Deepest nesting of nodes and embedded files (the largest file read is scenejson::kMaxFileBytes).
     static constexpr int kMaxDepth = 64;
 };
 

@@ -4,16 +4,15 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/files.h"
-#include "engine/timeline/scene_file.h"
 
 namespace engine::scenejson {
 
 json_t* parseFile(const std::string& file, std::string& why) {
     why.clear();
-    auto text = Files::instance().readFile(file, SceneFile::kMaxBytes);
+    auto text = Files::instance().readFile(file, kMaxFileBytes);
     if (!text) {
         if (Files::instance().exists(file))
-            why = "cannot be read (unreadable, or over " + std::to_string(SceneFile::kMaxBytes >> 20) + " MiB)";
+            why = "cannot be read (unreadable, or over " + std::to_string(kMaxFileBytes >> 20) + " MiB)";
         return nullptr;
     }
     json_error_t err;

@@ -2,11 +2,15 @@
 // Reading a scene file's JSON with checks, shared by the node loader and the timeline.
 #include <jansson.h>
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/geometry.h"
 
 namespace engine::scenejson {
+
+// Largest scene file read; a larger one is refused unread.
+inline constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
 
 // The parsed file (caller owns the reference), or null (already logged and
 // reported: a file that is not there as missing, one that cannot be used as

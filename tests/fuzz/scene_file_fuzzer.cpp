@@ -15,6 +15,7 @@
 
 #include "engine/scene/node.h"
 #include "engine/timeline/scene_file.h"
+#include "engine/timeline/scene_json.h"
 #include "engine/timeline/timeline.h"
 #include "fuzz_support.h"
 
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > SceneFile::kMaxBytes) return 0;
+    if (size > scenejson::kMaxFileBytes) return 0;
     fuzz::writeFile("fuzz.csb", data, size);
     fuzz::writeFile("other.csb", data, size);
     Timeline::forgetParsedFiles();

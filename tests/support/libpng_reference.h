@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/graphics/image.h"
-#include "engine/graphics/raster.h"
+#include "engine/graphics/spans.h"
 
 namespace pngref {
 

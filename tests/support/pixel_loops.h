@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/graphics/raster.h"
+#include "engine/graphics/spans.h"
 
 namespace bvtest {
 
