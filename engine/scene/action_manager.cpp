@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/action/action.h"
+#include "engine/scene/action_base.h"
 #include "engine/scene/node.h"
 
 namespace engine {
@@ -55,7 +55,7 @@ void ActionManager::update(double dt, int64_t frame) {
                 holes = true;
                 continue;
             }
-            if (a->startFrame >= frame) continue;
+            if (a->startFrame_ >= frame) continue;
             a->retain();
             if (!a->isStarted()) a->startWithTarget(node);
             double left = a->step(dt);

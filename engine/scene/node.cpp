@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/action/action.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/scene/action_base.h"
 #include "engine/scene/action_manager.h"
 #include "engine/scene/physics.h"
 
@@ -254,7 +254,7 @@ bool Node::isFrozen() const {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    action->startFrame = ActionManager::instance().currentFrame();
+    action->startFrame_ = ActionManager::instance().currentFrame();
     actions_.emplace_back(action);
     if (action->bindsAtOnce()) action->startWithTarget(this);
     updateActionRegistration();

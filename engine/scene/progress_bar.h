@@ -1,7 +1,7 @@
 #pragma once
 // A bar that shows part of a sprite: percentage 0..100 of it, growing from the
 // midpoint in the directions of the change rate.
-#include "engine/action/action.h"
+#include "engine/scene/action_base.h"
 #include "engine/scene/sprite.h"
 
 namespace engine {

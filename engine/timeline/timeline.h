@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/action/action.h"
 #include "engine/core/geometry.h"
+#include "engine/scene/action_base.h"
 
 namespace engine {
 
