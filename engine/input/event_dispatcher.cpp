@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/core/misuse.h"
 #include "engine/scene/node.h"
 
 namespace engine {
@@ -39,70 +40,74 @@ EventDispatcher& EventDispatcher::instance() {
 }
 
 void EventDispatcher::add(EventListener* l) {
-    l->registered = true;
-    l->removed = false;
-    l->paused = false;
-    l->order = nextOrder_++;
+    l->registered_ = true;
+    l->removed_ = false;
+    l->paused_ = false;
+    l->order_ = nextOrder_++;
     listeners_.emplace_back(l);
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
-    if (!listener || !node || listener->registered) return;
-    listener->node = node;
-    listener->fixedPriority = 0;
+    if (BV_MISUSE_IF(!listener, "a null listener added")) return;
+    if (BV_MISUSE_IF(!node, "a scene-graph listener added without its node")) return;
+    if (BV_MISUSE_IF(listener->registered_, "a listener added twice")) return;
+    listener->node_ = node;
+    listener->owner_ = nullptr;
+    listener->hasOwner_ = false;
+    listener->fixedPriority_ = 0;
     add(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority, Node* owner) {
-    if (!listener || listener->registered || priority == 0) return;
-    listener->node = nullptr;
-    listener->fixedPriority = priority;
-    listener->owner = owner;
-    listener->hasOwner = owner != nullptr;
+    if (BV_MISUSE_IF(!listener, "a null listener added")) return;
+    if (BV_MISUSE_IF(listener->registered_, "a listener added twice")) return;
+    if (BV_MISUSE_IF(priority == 0, "a fixed-priority listener added with priority 0 (the scene graph's)")) return;
+    listener->node_ = nullptr;
+    listener->fixedPriority_ = priority;
+    listener->owner_ = owner;
+    listener->hasOwner_ = owner != nullptr;
     add(listener);
 }
 
+void EventDispatcher::unregister(EventListener& l) {
+    l.removed_ = true;
+    l.registered_ = false;
+}
+
+bool EventDispatcher::orphaned(const EventListener& l) {
+    return l.fixedPriority_ == 0 ? !l.node_ : l.hasOwner_ && !l.owner_;
+}
+
 void EventDispatcher::purge() {
+    // A listener whose node is gone goes with it: it can never be delivered again.
+    for (auto& l : listeners_)
+        if (!l->removed_ && orphaned(*l)) unregister(*l);
     if (dispatching_) return;
-    listeners_.erase(
-        std::remove_if(listeners_.begin(), listeners_.end(), [](const RefPtr<EventListener>& l) { return l->removed; }),
-        listeners_.end());
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [](const RefPtr<EventListener>& l) { return l->removed_; }),
+                     listeners_.end());
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
     for (auto& l : listeners_)
-        if (l.get() == listener) {
-            l->removed = true;
-            l->registered = false;
-        }
+        if (l.get() == listener) unregister(*l);
     purge();
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
     for (auto& l : listeners_)
-        if (l->node == node) {
-            l->removed = true;
-            l->registered = false;
-        }
-    purge();
-}
-
-void EventDispatcher::removeListenersForNode(Node* node) {
-    for (auto& l : listeners_) {
-        if (l->node == node) {
-            l->removed = true;
-            l->registered = false;
-            l->node = nullptr;
-        }
-    }
+        if (l->fixedPriority_ == 0 && l->node_.get() == node) unregister(*l);
     purge();
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (auto& l : listeners_) {
-        l->removed = true;
-        l->registered = false;
-    }
+    for (auto& l : listeners_) unregister(*l);
+    purge();
+}
+
+void EventDispatcher::setSceneRoot(Node* root) {
+    root_ = root;
+    // The screen before has gone, or is going: let go of what its nodes left.
     purge();
 }
 
@@ -115,8 +120,8 @@ void EventDispatcher::setPaused(Node* node, bool recursive, bool paused) {
         return false;
     };
     for (auto& l : listeners_) {
-        const Node* target = l->fixedPriority == 0 ? l->node : l->owner.get();
-        if (!l->removed && within(target)) l->paused = paused;
+        const Node* target = l->fixedPriority_ == 0 ? l->node_.get() : l->owner_.get();
+        if (!l->removed_ && within(target)) l->paused_ = paused;
     }
 }
 
@@ -126,26 +131,23 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
 
 size_t EventDispatcher::listenerCount() const {
     return std::count_if(listeners_.begin(), listeners_.end(),
-                         [](const RefPtr<EventListener>& l) { return !l->removed; });
+                         [](const RefPtr<EventListener>& l) { return !l->removed_ && !orphaned(*l); });
 }
 
 std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) {
+    purge();
     std::vector<EventListener*> before, graph, after;
     for (auto& l : listeners_) {
-        if (l->removed || l->getType() != type) continue;
-        if (l->hasOwner && !l->owner) {
-            l->removed = true;
-            continue;
-        }
-        if (l->fixedPriority < 0)
+        if (l->removed_ || l->getType() != type) continue;
+        if (l->fixedPriority_ < 0)
             before.push_back(l.get());
-        else if (l->fixedPriority > 0)
+        else if (l->fixedPriority_ > 0)
             after.push_back(l.get());
         else
             graph.push_back(l.get());
     }
     auto byPriority = [](EventListener* a, EventListener* b) {
-        return a->fixedPriority != b->fixedPriority ? a->fixedPriority < b->fixedPriority : a->order < b->order;
+        return a->fixedPriority_ != b->fixedPriority_ ? a->fixedPriority_ < b->fixedPriority_ : a->order_ < b->order_;
     };
     std::stable_sort(before.begin(), before.end(), byPriority);
     std::stable_sort(after.begin(), after.end(), byPriority);
@@ -156,14 +158,14 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) {
         visitInDrawOrder(
             root_, [&](Node* n) { order[n] = next++; }, true);
         auto rank = [&](EventListener* l) -> size_t {
-            auto it = order.find(l->node);
+            auto it = order.find(l->node_.get());
             return it == order.end() ? 0 : it->second + 1;
         };
         std::stable_sort(graph.begin(), graph.end(), [&](EventListener* a, EventListener* b) {
-            float za = a->node->getGlobalZOrder(), zb = b->node->getGlobalZOrder();
+            float za = a->node_->getGlobalZOrder(), zb = b->node_->getGlobalZOrder();
             if (za != zb) return za > zb;
             size_t ra = rank(a), rb = rank(b);
-            return ra != rb ? ra > rb : a->order > b->order;
+            return ra != rb ? ra > rb : a->order_ > b->order_;
         });
     }
     before.insert(before.end(), graph.begin(), graph.end());
@@ -171,15 +173,10 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) {
     return before;
 }
 
-namespace {
-// A paused listener still hears the end of a touch it holds (so that nothing
-// sticks), when endOfTouch.
-bool deliverable(EventListener* l, bool endOfTouch = false) {
-    if (l->removed || (l->paused && !endOfTouch) || !l->isEnabled()) return false;
-    if (l->fixedPriority == 0) return l->node && l->node->isRunning();
-    return !l->hasOwner || l->owner;
+bool EventDispatcher::deliverable(const EventListener& l, bool endOfTouch) {
+    if (l.removed_ || (l.paused_ && !endOfTouch) || !l.isEnabled() || orphaned(l)) return false;
+    return l.fixedPriority_ != 0 || l.node_->isRunning();
 }
-}  // namespace
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
     if (!enabled_ || !touch) return;
@@ -190,16 +187,16 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch* touch) {
     for (EventListener* base : list) {
         auto* l = static_cast<EventListenerTouchOneByOne*>(base);
         if (phase == TouchPhase::Began) {
-            if (!deliverable(l) || !l->onTouchBegan) continue;
+            if (!deliverable(*l) || !l->onTouchBegan) continue;
             bool claimed = l->onTouchBegan(touch, &event);
-            if (claimed && !l->removed) {
-                l->claimed.insert(touch->getId());
+            if (claimed && !l->removed_) {
+                l->claimed_.insert(touch->getId());
                 if (l->isSwallowTouches()) break;
             }
         } else {
-            if (!l->claimed.count(touch->getId())) continue;
-            if (phase != TouchPhase::Moved) l->claimed.erase(touch->getId());
-            if (!deliverable(l, phase != TouchPhase::Moved)) continue;
+            if (!l->claimed_.count(touch->getId())) continue;
+            if (phase != TouchPhase::Moved) l->claimed_.erase(touch->getId());
+            if (!deliverable(*l, phase != TouchPhase::Moved)) continue;
             if (phase == TouchPhase::Moved && l->onTouchMoved)
                 l->onTouchMoved(touch, &event);
             else if (phase == TouchPhase::Ended && l->onTouchEnded)
@@ -222,7 +219,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     Event event;
     for (EventListener* base : list) {
         auto* l = static_cast<EventListenerKeyboard*>(base);
-        if (!deliverable(l)) continue;
+        if (!deliverable(*l)) continue;
         auto& fn = pressed ? l->onKeyPressed : l->onKeyReleased;
         if (fn) fn(code, &event);
         if (event.isStopped()) break;
@@ -240,7 +237,7 @@ void EventDispatcher::dispatchAcceleration(const Acceleration& a) {
     Acceleration copy = a;
     for (EventListener* base : list) {
         auto* l = static_cast<EventListenerAcceleration*>(base);
-        if (deliverable(l) && l->onAcceleration) l->onAcceleration(&copy, &event);
+        if (deliverable(*l) && l->onAcceleration) l->onAcceleration(&copy, &event);
     }
     --dispatching_;
     purge();

@@ -16,6 +16,8 @@ public:
     static EventDispatcher& instance();
 
     // Registers listener for node's lifetime; ordered by where node is drawn.
+    // The dispatcher holds the node weakly: once it is destroyed the listener
+    // is never delivered to again, and is let go at the next dispatch.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     // Registers with a fixed priority (not 0). If owner is given, the listener
     // is dropped when owner is destroyed, so it never outlives its handlers.
@@ -45,14 +47,17 @@ public:
     void dispatchAcceleration(const Acceleration& a);
 
     // The root whose drawing order decides scene-graph priority (the running scene).
-    void setSceneRoot(Node* root) { root_ = root; }
-
-    // Internal: Node's destructor calls this.
-    void removeListenersForNode(Node* node);
+    void setSceneRoot(Node* root);
 
 private:
+    friend struct TestAccess;
     std::vector<EventListener*> ordered(EventListener::Type type);
     void add(EventListener* l);
+    static void unregister(EventListener& l);
+    // Whether the node a listener belongs to, or its owner, has been destroyed.
+    static bool orphaned(const EventListener& l);
+    static bool deliverable(const EventListener& l, bool endOfTouch = false);
+    // Drops the listeners removed, and those of destroyed nodes (kept while a dispatch runs).
     void purge();
     void setPaused(Node* node, bool recursive, bool paused);
 

@@ -8,8 +8,10 @@
 
 namespace engine {
 
+class EventDispatcher;
 class Node;
 class PhysicsContact;
+struct TestAccess;  // the tests' view of the engine's internals (tests/support/engine_internals.h)
 
 // One finger. Locations are in design coordinates (origin bottom left).
 class Touch {
@@ -59,18 +61,23 @@ public:
     Type getType() const { return type_; }
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
-
-    // Internal, managed by the dispatcher.
-    Node* node = nullptr;  // scene-graph priority: the node it belongs to
-    WeakRef<Node> owner;   // fixed priority: removed when this node goes
-    bool hasOwner = false;
-    int fixedPriority = 0;  // 0 means scene-graph priority
-    bool registered = false;
-    bool removed = false;
-    bool paused = false;  // pauseEventListenersForTarget: delivers nothing
-    uint64_t order = 0;
+    // Whether the dispatcher holds it (from being added until it is removed).
+    bool isRegistered() const { return registered_; }
 
 private:
+    friend class EventDispatcher;
+    friend struct TestAccess;
+    // Managed by the dispatcher. A scene-graph listener belongs to its node and
+    // a fixed-priority one may have an owner; either is held weakly, and the
+    // listener is dropped once that node is destroyed.
+    WeakRef<Node> node_;   // scene-graph priority: the node it belongs to
+    WeakRef<Node> owner_;  // fixed priority: removed when this node goes
+    bool hasOwner_ = false;
+    int fixedPriority_ = 0;  // 0 means scene-graph priority
+    bool registered_ = false;
+    bool removed_ = false;
+    bool paused_ = false;  // pauseEventListenersForTarget: delivers nothing
+    uint64_t order_ = 0;
     Type type_;
     bool enabled_ = true;
 };
@@ -90,9 +97,10 @@ public:
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
-    std::set<int> claimed;  // ids of the touches this listener holds
-
 private:
+    friend class EventDispatcher;
+    friend struct TestAccess;
+    std::set<int> claimed_;  // ids of the touches this listener holds
     bool swallow_ = false;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/input/event_dispatcher.h"
 #include "engine/scene/action_base.h"
 #include "engine/scene/action_manager.h"
 #include "engine/scene/physics.h"
@@ -22,7 +21,6 @@ Node::~Node() {
     if (inActionManager_) ActionManager::instance().removeTarget(this);
     if (inUpdateList_) ActionManager::instance().removeUpdateTarget(this);
     for (auto& a : actions_) a->stop();
-    EventDispatcher::instance().removeListenersForNode(this);
     for (Node* c : children_) {
         c->parent_ = nullptr;
         c->release();

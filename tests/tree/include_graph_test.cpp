@@ -50,7 +50,6 @@ const std::vector<std::vector<std::string>> kLevels = {
 // engine's refactor empties this list (an entry that is no longer needed fails).
 const std::set<std::string> kKnownEngineExceptions = {
     "engine/scene -> engine",
-    "engine/scene -> engine/input",
 };
 
 struct Include {

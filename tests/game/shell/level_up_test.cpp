@@ -207,7 +207,7 @@ TEST_F(LevelUpTest, EachButtonGoesWhereItSays) {
         game.frames(6);
         size_t from = game.mark();
         game.tap(centreOf(c.button));
-        EXPECT_FALSE(host->listener->registered) << "every listener is removed";
+        EXPECT_FALSE(host->listener->isRegistered()) << "every listener is removed";
         EXPECT_EQ(effectFiles(from), std::vector<std::string>{"selection.mp3"});
         if (c.expected == 0) {
             auto scenes = game.events("scene", from);
@@ -227,7 +227,7 @@ TEST_F(LevelUpTest, NextToASceneNotBuiltKeepsThePopupWorking) {
     game.frames(6);
     size_t from = game.mark();
     game.tap(centreOf("next"));
-    EXPECT_TRUE(host->listener->registered) << "the popup's listeners stay";
+    EXPECT_TRUE(host->listener->isRegistered()) << "the popup's listeners stay";
     EXPECT_TRUE(game.events("scene", from).empty());
     EXPECT_TRUE(game.events("effect", from).empty());
     game.tap(centreOf("home"));

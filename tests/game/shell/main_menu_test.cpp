@@ -237,7 +237,7 @@ TEST_F(MainMenuTest, PlayLeavesNothingRunningOnTheOldMenu) {
     size_t from = game.mark();
     game.tap(p);
     EXPECT_TRUE(game.events("url", from).empty());
-    EXPECT_FALSE(probe->registered) << "every listener is removed";
+    EXPECT_FALSE(probe->isRegistered()) << "every listener is removed";
     EXPECT_EQ(girl2->getNumberOfRunningActions(), 0u) << "no loop of the old menu may start again in the fade";
 }
 

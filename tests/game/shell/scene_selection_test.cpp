@@ -164,7 +164,7 @@ TEST_F(SelectionTest, HomeStopsTheShowAndLeaves) {
     EventDispatcher::instance().addEventListenerWithFixedPriority(probe.get(), 1, map);
     size_t from = game.mark();
     game.tap("@home");
-    EXPECT_FALSE(probe->registered) << "every listener is removed";
+    EXPECT_FALSE(probe->isRegistered()) << "every listener is removed";
     EXPECT_EQ(map->getNumberOfRunningActions(), 0u) << "the entry show was stopped";
     EXPECT_GE(game.events("effects_stop", from).size(), 1u);
     game.advance(1.0);
