@@ -13,8 +13,8 @@
 
 #include "app/frame_renderer.h"
 #include "app/frame_stats.h"
-#include "app/prefetch_plan.h"
 #include "app/java_side_host.h"
+#include "app/prefetch_plan.h"
 #include "app/screenshot.h"
 #include "app/session_recorder.h"
 #include "engine/audio/audio_engine.h"

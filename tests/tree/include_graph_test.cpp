@@ -27,6 +27,7 @@ const std::vector<std::string> kLayers = {"engine", "game", "platform", "app"};
 // The folders of engine/ and game/ from the bottom up, one row a level; a file
 // directly in engine/ belongs to "engine", the top of the engine. Folders on
 // one row may not include each other.
+// clang-format off
 const std::vector<std::vector<std::string>> kLevels = {
     {"engine/core"},
     {"engine/storage", "engine/net"},
@@ -45,6 +46,7 @@ const std::vector<std::vector<std::string>> kLevels = {
     {"game/scenes"},
     {"game/shell"},
 };
+// clang-format on
 
 // Includes the engine still makes against its order, as "from -> to": the
 // engine's refactor empties this list (an entry that is no longer needed fails).
