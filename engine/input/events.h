@@ -50,6 +50,9 @@ enum class KeyCode : int {
     Space = 59,
 };
 
+// Whether code is the back key (a device's back, or Backspace on a desktop).
+inline bool isBackKey(KeyCode code) { return code == KeyCode::Back || code == KeyCode::Backspace; }
+
 struct Acceleration {
     double x = 0, y = 0, z = 0, timestamp = 0;
 };

@@ -14,8 +14,6 @@ namespace {
 constexpr int kKeyboardPriority = 3;
 }  // namespace
 
-bool isBackKey(KeyCode code) { return code == KeyCode::Back || code == KeyCode::Backspace; }
-
 void ExitOverlay::setUpExit(Menu* hostMenu, Layer* hostLayer) {
     menu = hostMenu;
     host = hostLayer;

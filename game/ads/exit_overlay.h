@@ -46,6 +46,3 @@ private:
     void registerKeyboard();
     bool keyboardRegistered = false;
 };
-
-// Whether code is the back key (Android's back, or Backspace on the desktop).
-bool isBackKey(engine::KeyCode code);

@@ -45,8 +45,6 @@ Node* child(Node* root, const std::string& path) { return fileNode(root, kFile, 
 // Axis-aligned bounds in world space: a hidden or zero-sized node is never hit.
 bool hit(const Node* n, Vec2 world) { return n && n->isVisible() && n->getWorldBoundingBox().containsPoint(world); }
 
-bool isBackKey(KeyCode code) { return code == KeyCode::Back || code == KeyCode::Backspace; }
-
 }  // namespace
 
 void ParentalGate::install() {
