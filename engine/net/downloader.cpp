@@ -1,18 +1,15 @@
 #include "engine/net/downloader.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/net/transfer.h"
+#include "engine/storage/temporary_file.h"
 
 namespace engine::net {
 
@@ -21,8 +18,6 @@ class FileTransfer : public detail::Transfer {
 public:
     FileTransfer(std::weak_ptr<Downloader> downloader, uint64_t batch, DownloadUnit unit)
         : downloader_(std::move(downloader)), batch_(batch), unit_(std::move(unit)) {}
-
-    ~FileTransfer() override { discard(); }
 
     // Creates the temporary file; on failure sets startError.
     void open() {
@@ -33,45 +28,21 @@ public:
             return;
         }
         std::error_code ec;
-        const fs::path dir = dest.has_parent_path() ? dest.parent_path() : fs::path(".");
-        fs::create_directories(dir, ec);
-        // Same folder, so the final rename stays on one file system and is atomic.
-        std::string pattern = (dir / ("." + dest.filename().string() + ".XXXXXX.part")).string();
-        int fd = mkstemps(pattern.data(), 5);
-        if (fd < 0 || !(file_ = fdopen(fd, "wb"))) {
-            startError = std::string("cannot create a temporary file in ") + dir.string() + ": " + strerror(errno);
-            if (fd >= 0) {
-                close(fd);
-                unlink(pattern.c_str());
-            }
-            return;
-        }
-        tempPath_ = std::move(pattern);
+        if (dest.has_parent_path()) fs::create_directories(dest.parent_path(), ec);
+        file_ = std::make_unique<TemporaryFile>(unit_.storagePath);
+        if (!file_->ok()) startError = file_->error();
     }
 
-    bool consume(const char* data, size_t size) override { return file_ && fwrite(data, 1, size, file_) == size; }
+    bool consume(const char* data, size_t size) override {
+        return file_ && file_->ok() && fwrite(data, 1, size, file_->stream()) == size;
+    }
 
     void finish(const detail::Outcome& o) override {
         progress();  // the last bytes often arrive with the end of the transfer
         bool ok = o.completed && o.status == 200;
         std::string message = o.completed ? (ok ? "" : "HTTP status " + std::to_string(o.status)) : o.error;
-        if (ok) {
-            // Flushed to disk before the rename, so a crash cannot leave a
-            // renamed but empty file behind.
-            bool written = fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-            written = fclose(file_) == 0 && written;
-            file_ = nullptr;
-            if (!written) {
-                ok = false;
-                message = std::string("could not write the file: ") + strerror(errno);
-            } else if (rename(tempPath_.c_str(), unit_.storagePath.c_str()) != 0) {
-                ok = false;
-                message = std::string("could not move the file into place: ") + strerror(errno);
-            } else {
-                tempPath_.clear();
-            }
-        }
-        discard();
+        if (ok && !(file_ && file_->commit(message))) ok = false;
+        file_.reset();
         trace::emit("download", {{"url", unit_.srcUrl},
                                  {"file", unit_.storagePath},
                                  {"ok", ok},
@@ -82,7 +53,7 @@ public:
         if (std::shared_ptr<Downloader> d = downloader_.lock()) d->unitFinished(batch_, unit_, ok, o.status, message);
     }
 
-    void abandon() override { discard(); }
+    void abandon() override { file_.reset(); }
 
     void progress() override {
         if (received == reported_) return;
@@ -92,19 +63,10 @@ public:
     }
 
 private:
-    // Closes and removes the temporary file, if any is left.
-    void discard() {
-        if (file_) fclose(file_);
-        file_ = nullptr;
-        if (!tempPath_.empty()) unlink(tempPath_.c_str());
-        tempPath_.clear();
-    }
-
     std::weak_ptr<Downloader> downloader_;
     uint64_t batch_;
     DownloadUnit unit_;
-    FILE* file_ = nullptr;
-    std::string tempPath_;
+    std::unique_ptr<TemporaryFile> file_;  // removed unless committed
     size_t reported_ = 0;
 };
 

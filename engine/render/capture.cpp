@@ -1,8 +1,6 @@
 #include "engine/render/capture.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 
 #include "engine/core/background_work.h"
 #include "engine/core/log.h"
@@ -13,6 +11,7 @@
 #include "engine/graphics/texture.h"
 #include "engine/scene/node.h"
 #include "engine/storage/files.h"
+#include "engine/storage/temporary_file.h"
 
 namespace engine {
 namespace {
@@ -27,14 +26,12 @@ bool writePng(const std::string& path, const uint8_t* premultiplied, int width, 
     // Written beside the target and renamed into place, so a reader never sees
     // half a file and a failed write leaves the previous capture intact. PNG
     // stores straight alpha; the frame is premultiplied (and normally opaque).
-    const std::string part = path + ".part";
-    if (!encodePngFile(part, premultiplied, width, height, true, error, true)) return false;
-    if (rename(part.c_str(), path.c_str()) != 0) {
-        error = "cannot move " + part + " into place: " + strerror(errno);
-        remove(part.c_str());
+    TemporaryFile part(path);
+    if (!part.ok()) {
+        error = part.error();
         return false;
     }
-    return true;
+    return encodePngFile(part.path(), premultiplied, width, height, true, error, true) && part.commit(error);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/storage/temporary_file.h"
 
 namespace engine {
 namespace {
@@ -124,6 +125,9 @@ bool Files::setWritablePath(const std::string& dir) {
         logWarning("writable folder %s cannot be created", writable_.c_str());
         return false;
     }
+    // What a killed run was writing when it ended is of no use to anyone.
+    if (size_t n = removeStaleTemporaryFiles(writable_))
+        log("writable folder: removed %zu temporary file(s) that an earlier run left", n);
     return true;
 }
 

@@ -48,8 +48,10 @@ public:
     std::optional<std::string> readFile(const std::string& name, size_t maxBytes) const;
 
     // The folder for everything the game writes (a relative one is taken from the
-    // current folder and kept absolute); created (with its parents) if needed.
-    // Returns false, with a log line, when it cannot be created; "" clears it.
+    // current folder and kept absolute); created (with its parents) if needed,
+    // and rid of the temporary files that killed runs left in it (see
+    // removeStaleTemporaryFiles). Returns false, with a log line, when it
+    // cannot be created; "" clears it.
     bool setWritablePath(const std::string& dir);
     // The writable folder ending with "/", or "" before setWritablePath.
     const std::string& getWritablePath() const { return writable_; }

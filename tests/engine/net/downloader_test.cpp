@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/trace.h"
+#include "engine/storage/temporary_file.h"
 #include "local_server.h"
 
 namespace {
@@ -171,6 +172,20 @@ TEST_F(DownloaderTest, FailureKeepsThePreviousFileAndLeavesNoTemporary) {
         }
         EXPECT_FALSE(ftp.contacted());
     }
+}
+
+// A launch's sweep of the writable folder (another copy of the game starting)
+// leaves a download in flight alone: its temporary file is held open.
+TEST_F(DownloaderTest, ADownloadInFlightSurvivesTheSweep) {
+    const fs::path dest = dir_ / "adImage.png";
+    const std::string url = server_.url("/200k");
+    downloader_->createDownloadFileTasks({{url, dest.string(), url}}, "promotionLoader");
+    ASSERT_EQ(listing(dir_).size(), 1u) << "the temporary file is there from the start";
+    EXPECT_EQ(engine::removeStaleTemporaryFiles(dir_.string()), 0u);
+    ASSERT_TRUE(bvtest::pollUntil([&] { return settled(); }));
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(readFile(dest).size(), 200u * 1000);
+    EXPECT_EQ(listing(dir_), std::set<std::string>{"adImage.png"});
 }
 
 TEST_F(DownloaderTest, FileSizeCapIsInclusive) {
