@@ -18,6 +18,11 @@ namespace {
 // short wait, never a frozen frame.
 constexpr int kBusyTimeoutMs = 250;
 constexpr int kMaxSetAsideNames = 1000;
+// The write-ahead log is folded into the database every this many pages
+// (about 256 KiB), and cut back to kWalSizeLimit after each fold, so it never
+// takes more than about a third of a megabyte, however long the game plays.
+constexpr int kWalCheckpointPages = 64;
+constexpr long kWalSizeLimit = 256 * 1024;
 
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings ("
@@ -200,6 +205,13 @@ OpenResult tryOpen(const std::string& path, SettingsValues& values, std::unique_
     if (mode != "wal")
         logWarning("settings: %s cannot use a write-ahead log (journal mode %s)", path.c_str(), mode.c_str());
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    const std::string bounds = "PRAGMA wal_autocheckpoint=" + std::to_string(kWalCheckpointPages) +
+                               "; PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit);
+    sqlite3_exec(db, bounds.c_str(), nullptr, nullptr, nullptr);
+    // What a killed run left in the log goes into the database now, and the log
+    // starts empty: on a nearly full disk its space is what the next writes need.
+    // Busy (another copy of the game is reading) only means it is done later.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 
     rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
     if (isCorruption(rc)) return fail(OpenResult::Corrupt, sqlite3_errstr(rc));

@@ -11,15 +11,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -157,7 +160,7 @@ TEST_F(SettingsStoreTest, WriteSurvivesWriterKilledRightAfterIt) {
 // A writer killed at an arbitrary moment, mid-write included: every write it
 // finished is there, the file is never corrupt.
 TEST_F(SettingsStoreTest, WriterKilledAtAnyMomentLosesNothingAcknowledged) {
-    for (int killAfter : {1, 37, 250}) {
+    for (int killAfter : {1, 37, 250, 1000}) {  // the later ones across many folds of the log
         SCOPED_TRACE("killed after " + std::to_string(killAfter) + " writes");
         store().clearForTests();
         int acks[2];
@@ -197,6 +200,71 @@ TEST_F(SettingsStoreTest, WriterKilledAtAnyMomentLosesNothingAcknowledged) {
             << "text of " << text.size() << " bytes with counter " << counter;
         EXPECT_FALSE(fs::exists(dbPath + ".corrupt"));
     }
+}
+
+// The write-ahead log is folded into the database as the game plays and cut
+// back, so that hours of writes take no more room than a few minutes'.
+TEST_F(SettingsStoreTest, TheWriteAheadLogStaysSmallHoweverLongTheGamePlays) {
+    constexpr uintmax_t kBound = 400 * 1024;
+    ASSERT_TRUE(store().open(dbPath));
+    uintmax_t largest = 0;
+    for (int i = 0; i < 2000; ++i) {
+        store().setBool("touchState", i % 2 == 0);
+        store().setString("rulesMetaResponce", std::string(static_cast<size_t>(i % 9000), 'r'));
+        std::error_code ec;
+        largest = std::max(largest, fs::file_size(dbPath + "-wal", ec));
+    }
+    EXPECT_LE(largest, kBound);
+    store().clearForTests();
+    ASSERT_TRUE(store().open(dbPath));
+    EXPECT_EQ(store().getString("rulesMetaResponce").size(), 1999u % 9000);
+}
+
+// On a disk with little room left the store keeps working on file: the log
+// never takes the last free space, a writer killed mid-stream loses nothing it
+// was told was written, and the launch after it still writes to the file.
+TEST_F(SettingsStoreTest, ANearlyFullDiskKeepsTheStoreOnFile) {
+    const std::optional<std::string> problems = bvtest::onSmallDisk(4 << 20, [](const std::string& folder) {
+        const std::string path = folder + "/settings.db";
+        SettingsStore& s = SettingsStore::instance();
+        s.clearForTests();
+        if (!s.open(path)) return std::string("the first launch is in memory");
+        if (!bvtest::fillDisk(folder, 1 << 20)) return std::string("cannot fill the disk");
+        int acks[2];
+        if (pipe(acks) != 0) return std::string("no pipe");
+        const pid_t writer = fork();
+        if (writer == 0) {
+            close(acks[0]);
+            engine::trace::MemoryRecorder lines;  // a write that fails says so in the log
+            engine::trace::addRecorder(&lines);
+            for (int i = 1; i <= 6000; ++i) {
+                s.setInt("counter", i);
+                s.setString("rulesMetaResponce", std::string(static_cast<size_t>(i % 9000), 'r'));
+                for (const auto& e : lines.events)
+                    if (e.ev == "log") _exit(3);
+                lines.events.clear();
+                if (write(acks[1], &i, sizeof i) != sizeof i) _exit(2);
+            }
+            raise(SIGKILL);
+        }
+        close(acks[1]);
+        int last = 0, n = 0;
+        while (read(acks[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) last = n;
+        close(acks[0]);
+        waitpid(writer, nullptr, 0);
+        s.clearForTests();
+        std::string out;
+        if (last != 6000) out += "the writer stopped after " + std::to_string(last) + " rounds; ";
+        for (int launch = 1; launch <= 3; ++launch) {
+            if (!s.open(path)) out += "launch " + std::to_string(launch) + " fell back to memory; ";
+            if (s.getInt("counter") != last) out += "counter " + std::to_string(s.getInt("counter")) + "; ";
+            s.setInt("launches", launch);
+            s.clearForTests();
+        }
+        return out;
+    });
+    if (!problems) GTEST_SKIP() << "no mount namespace here for a small file system";
+    EXPECT_EQ(*problems, "");
 }
 
 struct CorruptCase {
