@@ -1,9 +1,15 @@
 #include "engine/core/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "engine/core/trace.h"
@@ -14,12 +20,22 @@ namespace {
 bool g_echo = true;
 LogLevel g_consoleLevel = LogLevel::Info;
 
+// A log line longer than this is cut in the file (the trace keeps it whole).
+constexpr size_t kMaxFileLineBytes = 8 * 1024;
+// Disk space kept allocated past the end of the log for the lines to come and
+// for the last one, so that a full disk never cuts a line short and the file
+// can still say why it ends.
+constexpr off_t kReservedBytes = 16 * 1024;
+constexpr off_t kReserveStep = 64 * 1024;
+
 // The log file; lines may come from any thread, so it has a lock of its own.
 struct LogFile {
     std::mutex mutex;
-    FILE* file = nullptr;
-    long bytes = 0;
-    bool full = false;
+    int fd = -1;
+    off_t size = 0;          // bytes written
+    off_t allocatedTo = 0;   // disk space is allocated up to here
+    bool canAllocate = true; // false where the file system cannot allocate ahead
+    bool stopped = false;
 };
 LogFile& logFile() {
     static LogFile f;
@@ -31,17 +47,90 @@ std::set<std::pair<std::string, std::string>>& reported() {
     return s;
 }
 
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool truncateTo(int fd, off_t size) { return ftruncate(fd, size) == 0; }
+
+// Makes sure disk space is allocated up to end, without changing the file's
+// size. False when the disk has no room for it.
+bool allocateTo(LogFile& f, off_t end) {
+    if (!f.canAllocate || end <= f.allocatedTo) return true;
+#ifdef FALLOC_FL_KEEP_SIZE
+    for (off_t want : {end + kReserveStep, end}) {
+        if (fallocate(f.fd, FALLOC_FL_KEEP_SIZE, f.allocatedTo, want - f.allocatedTo) == 0) {
+            f.allocatedTo = want;
+            return true;
+        }
+        if (errno == EOPNOTSUPP || errno == ENOSYS) {
+            f.canAllocate = false;  // then only a short write shows a full disk
+            return true;
+        }
+    }
+    return false;
+#else
+    f.canAllocate = false;
+    return true;
+#endif
+}
+
+// Appends one whole line, or nothing: a write cut short is taken back.
+// Returns 0, or the errno of the failure.
+int appendLine(LogFile& f, const std::string& line) {
+    if (writeAll(f.fd, line)) {
+        f.size += static_cast<off_t>(line.size());
+        return 0;
+    }
+    const int error = errno;
+    // Back to the last whole line; the caller stops writing either way.
+    if (truncateTo(f.fd, f.size)) lseek(f.fd, f.size, SEEK_SET);
+    return error;
+}
+
+std::string fileLine(LogLevel level, const std::string& text) {
+    char stamp[48];
+    snprintf(stamp, sizeof stamp, "%.3f %s ", trace::now(), logLevelName(level));
+    std::string line = stamp;
+    if (text.size() > kMaxFileLineBytes) {
+        line.append(text, 0, kMaxFileLineBytes);
+        line += "...";
+    } else {
+        line += text;
+    }
+    for (size_t i = std::char_traits<char>::length(stamp); i < line.size(); ++i)
+        if (line[i] == '\n') line[i] = ' ';  // one line each, whatever the text holds
+    line += '\n';
+    return line;
+}
+
+// The last line of a log that ends before the run does.
+void stop(LogFile& f, const std::string& why) {
+    f.stopped = true;
+    appendLine(f, fileLine(LogLevel::Warning, "logging stopped: " + why + "; later lines are only in the trace"));
+}
+
+std::string reasonOf(int error) {
+    return error == ENOSPC || error == EDQUOT ? std::string("the disk is full") : std::string(strerror(error));
+}
+
 void writeToFile(const std::string& text, LogLevel level) {
     LogFile& f = logFile();
     std::lock_guard<std::mutex> lock(f.mutex);
-    if (!f.file || f.full) return;
-    int n = fprintf(f.file, "%.3f %s %s\n", trace::now(), logLevelName(level), text.c_str());
-    if (n > 0) f.bytes += n;
-    if (f.bytes >= kMaxLogFileBytes) {
-        fputs("log file full: later lines are only in the trace\n", f.file);
-        f.full = true;
-    }
-    fflush(f.file);
+    if (f.fd < 0 || f.stopped) return;
+    const std::string line = fileLine(level, text);
+    const off_t end = f.size + static_cast<off_t>(line.size());
+    if (end + kReservedBytes > kMaxLogFileBytes) return stop(f, "the log file reached its 16 MiB");
+    // The line goes in only with room for the last line still kept after it.
+    if (!allocateTo(f, end + kReservedBytes)) return stop(f, reasonOf(errno));
+    if (int error = appendLine(f, line)) stop(f, reasonOf(error));
 }
 
 void vlog(LogLevel level, const char* fmt, va_list ap) {
@@ -115,21 +204,34 @@ bool openLogFile(const std::string& path, const std::string& header) {
     closeLogFile();
     if (path.empty()) return false;
     std::rename(path.c_str(), (path + ".1").c_str());  // keep the run before; nothing there is fine
-    FILE* file = fopen(path.c_str(), "w");
-    if (!file) return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
     LogFile& f = logFile();
     std::lock_guard<std::mutex> lock(f.mutex);
-    f.file = file;
-    f.bytes = header.empty() ? 0 : fprintf(file, "# %s\n", header.c_str());
-    f.full = false;
+    f.fd = fd;
+    f.size = 0;
+    f.allocatedTo = 0;
+    f.canAllocate = true;
+    f.stopped = false;
+    const std::string first = header.empty() ? "" : "# " + header + "\n";
+    // No room even for the header and the last line: no log file this run.
+    if (!allocateTo(f, static_cast<off_t>(first.size()) + kReservedBytes) || appendLine(f, first) != 0) {
+        close(fd);
+        f.fd = -1;
+        unlink(path.c_str());
+        return false;
+    }
     return true;
 }
 
 void closeLogFile() {
     LogFile& f = logFile();
     std::lock_guard<std::mutex> lock(f.mutex);
-    if (f.file) fclose(f.file);
-    f.file = nullptr;
+    if (f.fd < 0) return;
+    // Gives back the space allocated ahead of the end.
+    if (f.allocatedTo > f.size) truncateTo(f.fd, f.size);
+    close(f.fd);
+    f.fd = -1;
 }
 
 void reportMissing(const std::string& what, const std::string& name) {

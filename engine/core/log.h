@@ -29,11 +29,14 @@ LogLevel getConsoleLevel();
 const char* logLevelName(LogLevel level);
 
 // Writes every later line, of every level, to path as "<game seconds> <level>
-// <text>", flushed line by line. A file already there is kept as path + ".1"
-// (the run before). A header, if given, is the first line, after "# ": what
-// the run is (it is not a log line, so not in the trace). After
-// kMaxLogFileBytes the file ends with a note and later lines go only to the
-// trace and the console. False if it cannot be opened.
+// <text>", each written whole (a line break inside a text becomes a space). A
+// file already there is kept as path + ".1" (the run before). A header, if
+// given, is the first line, after "# ": what the run is (it is not a log line,
+// so not in the trace). Disk space is kept allocated ahead of the end, so that
+// when the disk fills up (or the file nears kMaxLogFileBytes) the file ends
+// with a whole line "logging stopped: <why>; ...", never with part of a line,
+// and later lines go only to the trace and the console. False if it cannot be
+// opened or the disk has no room even for that.
 bool openLogFile(const std::string& path, const std::string& header = "");
 // Closes the log file (nothing if none is open).
 void closeLogFile();

@@ -5,10 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "engine/core/trace.h"
 #include "support/processes.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -76,6 +85,87 @@ TEST_F(LogLevels, TheTraceAndTheFileGetEveryLineAsWritten) {
     }
     EXPECT_EQ(bvtest::readFile(path), expected);
     EXPECT_EQ(bvtest::readFile(path + ".1"), "the run before\n") << "the run before is kept beside it";
+}
+
+// What is wrong with a log file written as numbered lines "line N" up to some
+// N: a line that is not whole and well formed, a number missing, or another
+// ending than expected ("" when the file ends with its last numbered line).
+std::string problemsOf(const std::string& text, const std::string& ending, size_t* lines) {
+    static const std::regex logLine(R"(^\d+\.\d{3} (debug|info|warning|error) .*$)");
+    std::string problems;
+    if (!text.empty() && text.back() != '\n') problems += "the file ends inside a line; ";
+    std::istringstream in(text);
+    std::string line, last;
+    size_t next = 0;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (header && line.rfind("# ", 0) == 0) {
+            header = false;
+            continue;
+        }
+        header = false;
+        if (!std::regex_match(line, logLine)) problems += "malformed line: " + line.substr(0, 80) + "; ";
+        if (line.find("line " + std::to_string(next) + " ") != std::string::npos) ++next;
+        last = line;
+    }
+    *lines = next;
+    const std::string expectedLast = ending.empty() ? "line " + std::to_string(next - 1) + " " : ending;
+    if (last.find(expectedLast) == std::string::npos) problems += "the last line is: " + last + "; ";
+    return problems;
+}
+
+// A disk that fills up after the log was opened: every line in the file is
+// whole, none is missing before the end, and the last says why the file ends;
+// the trace still gets every line.
+TEST_F(LogLevels, AFullDiskEndsTheFileWithALineSayingSo) {
+    const std::optional<std::string> problems = bvtest::onSmallDisk(1 << 20, [](const std::string& folder) {
+        const std::string path = folder + "/brightvale.log";
+        engine::trace::MemoryRecorder lines;
+        engine::trace::addRecorder(&lines);
+        engine::setLogEcho(false);
+        if (!engine::openLogFile(path, "what the run is")) return std::string("cannot open the log");
+        if (!bvtest::fillDisk(folder, 0)) return std::string("cannot fill the disk");
+        for (int i = 0; i < 3000; ++i) engine::log("line %d %s", i, std::string(90, 'x').c_str());
+        engine::closeLogFile();
+        size_t count = 0;
+        std::string out = problemsOf(bvtest::readFile(path),
+                                     "warning logging stopped: the disk is full; later lines are only in the trace",
+                                     &count);
+        if (count < 100) out += "only " + std::to_string(count) + " lines made it; ";
+        if (lines.events.size() != 3000) out += std::to_string(lines.events.size()) + " lines in the trace; ";
+        return out;
+    });
+    if (!problems) GTEST_SKIP() << "no mount namespace here for a small file system";
+    EXPECT_EQ(*problems, "");
+}
+
+// A file size limit (a quota of the process) cuts writes short without
+// warning: the file still ends on a whole line.
+TEST_F(LogLevels, AWriteCutShortLeavesNoPartOfALine) {
+    const std::string path = dir.path() + "/brightvale.log";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{20000, 20000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        engine::setLogEcho(false);
+        if (!engine::openLogFile(path, "what the run is")) _exit(1);
+        for (int i = 0; i < 1000; ++i) engine::log("line %d %s", i, std::string(37, 'x').c_str());
+        engine::closeLogFile();
+        _exit(0);
+    }
+    close(out[1]);
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    size_t count = 0;
+    EXPECT_EQ(problemsOf(bvtest::readFile(path), "", &count), "");
+    EXPECT_GT(count, 100u);
+    EXPECT_LE(bvtest::readFile(path).size(), 20000u);
 }
 
 }  // namespace
