@@ -1,11 +1,14 @@
 #include "engine/net/net.h"
 
+#include <sys/socket.h>
+
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -59,6 +62,18 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// Every socket curl opens: a connection only to an address the rule allows,
+// judged on the address itself, after any redirect, whatever name led there.
+curl_socket_t openSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+    auto* t = static_cast<Transfer*>(user);
+    if (purpose == CURLSOCKTYPE_IPCXN && !t->rule.allows(&address->addr)) {
+        const std::optional<IpAddress> ip = IpAddress::fromSocketAddress(&address->addr);
+        t->refused = ip ? ip->text() : "an address of another family";
+        return CURL_SOCKET_BAD;
+    }
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 // Applies the transfer's options; false (with startError set) when curl refuses one.
 bool configure(Transfer& t) {
     CURL* e = t.easy;
@@ -75,6 +90,13 @@ bool configure(Transfer& t) {
     set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
     set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
     set(curl_easy_setopt(e, CURLOPT_MAXREDIRS, lim.maxRedirects));
+    set(curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &openSocket));
+    set(curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, static_cast<void*>(&t)));
+    // A proxy would be the address connected to, and the rule could not see
+    // where the request really goes: none is used, whatever the environment says.
+    set(curl_easy_setopt(e, CURLOPT_PROXY, ""));
+    set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
+    set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
     set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, t.connectTimeoutSeconds) * 1000L));
     set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, std::lround(lim.totalSeconds * 1000.0))));
     set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, lim.lowSpeedBytesPerSecond));
@@ -94,6 +116,8 @@ Outcome outcomeOf(Transfer& t, CURLcode result) {
         o.error = t.startError;
     } else if (t.overCap || result == CURLE_FILESIZE_EXCEEDED) {
         o.error = "body larger than " + std::to_string(t.cap) + " bytes";
+    } else if (result != CURLE_OK && !t.refused.empty()) {
+        o.error = "refused to connect to " + t.refused + ": not a public address";
     } else if (result != CURLE_OK) {
         // curl's detailed messages carry wall-clock figures ("after 2 ms"), which
         // would make two runs of one script log differently: the code's fixed text it is.
@@ -155,6 +179,7 @@ void start(std::unique_ptr<Transfer> transfer) {
     Multi& m = multi();
     Transfer& t = *transfer;
     t.id = m.nextId++;
+    t.rule = connectRule();
     // curl reads the address only up to a NUL: what it fetched would not be what was asked for.
     if (t.startError.empty() && hasControlCharacter(t.url)) t.startError = "the address holds a control character";
     if (t.startError.empty()) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/net/address_rule.h"
+
 namespace engine::net::detail {
 
 // How a transfer ended, as the owner needs it.
@@ -39,6 +41,8 @@ public:
     std::string startError;  // set before start(): fails at the next poll
 
     // Maintained by net.cpp.
+    ConnectRule rule;     // where it may connect, as it was when started
+    std::string refused;  // the last address the rule refused, "" when none
     uint64_t id = 0;
     void* easy = nullptr;  // curl's easy handle (a CURL*); unused by fetch
     size_t received = 0;

@@ -5,7 +5,8 @@
 namespace game {
 
 // The promotion feed server's address, without a trailing slash (the build's
-// BV_FEED_SERVER unless a host set another).
+// BV_FEED_SERVER unless a host set another). Setting it also sets the network's
+// connect rule (engine/net/address_rule.h) for that server.
 const std::string& feedServer();
 void setFeedServer(const std::string& url);
 // The maker's privacy page.

@@ -80,6 +80,7 @@ protected:
     }
     bool settled() const { return !successes_.empty() || !errors_.empty(); }
 
+    bvtest::LocalServerRule rule_;
     bvtest::LocalServer server_;
     engine::trace::MemoryRecorder recorder_;
     engine::net::Limits saved_;

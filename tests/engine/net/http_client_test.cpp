@@ -52,6 +52,7 @@ protected:
         return out;
     }
 
+    bvtest::LocalServerRule rule_;
     bvtest::LocalServer server_;
     engine::trace::MemoryRecorder recorder_;
     engine::net::Limits saved_;

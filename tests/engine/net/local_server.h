@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/net/address_rule.h"
 #include "engine/net/net.h"
 
 namespace bvtest {
@@ -51,14 +52,14 @@ private:
 };
 
 // A listening socket that is never accepted: the connection succeeds and the
-// request is never answered.
+// request is never answered. On 127.0.0.1 unless another loopback address is given.
 class SilentServer {
 public:
-    SilentServer() {
+    explicit SilentServer(const char* address = "127.0.0.1") : address_(address) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (inet_pton(AF_INET, address, &addr.sin_addr) != 1) abort();
         if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd_, 8) != 0) abort();
         fcntl(fd_, F_SETFL, O_NONBLOCK);
         socklen_t len = sizeof addr;
@@ -74,11 +75,29 @@ public:
         close(c);
         return true;
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://" + address_ + ":" + std::to_string(port_) + path;
+    }
 
 private:
+    std::string address_;
     int fd_ = -1;
     int port_ = 0;
+};
+
+// The connect rule of a game whose feed server is on 127.0.0.1, for the life of
+// the object: the test servers there may be reached, no other local address.
+class LocalServerRule {
+public:
+    LocalServerRule() : saved_(engine::net::connectRule()) {
+        engine::net::setConnectRule(engine::net::ConnectRule::forServer("http://127.0.0.1"));
+    }
+    ~LocalServerRule() { engine::net::setConnectRule(saved_); }
+    LocalServerRule(const LocalServerRule&) = delete;
+    LocalServerRule& operator=(const LocalServerRule&) = delete;
+
+private:
+    engine::net::ConnectRule saved_;
 };
 
 // A port that was free a moment ago: connecting to it is refused.
@@ -139,6 +158,8 @@ inline void addStandardRoutes(httplib::Server& s) {
         });
     });
     s.Get("/to-file", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/passwd"); });
+    // /to?url=U redirects to U.
+    s.Get("/to", [](const httplib::Request& q, httplib::Response& r) { r.set_redirect(q.get_param_value("url")); });
     // /to-ftp?port=N redirects to an ftp address on that local port.
     s.Get("/to-ftp", [](const httplib::Request& q, httplib::Response& r) {
         r.set_redirect("ftp://127.0.0.1:" + q.get_param_value("port") + "/etc/passwd");

@@ -14,6 +14,7 @@
 #include "engine/storage/settings_store.h"
 #include "photo_support.h"
 #include "scene_support.h"
+#include "support/capture_fault.h"
 #include "tool_places.h"
 
 using namespace engine;
@@ -278,7 +279,7 @@ TEST_F(MakeUpTest, ThePhotoShowsTheLookAndTheFrameButNoneOfTheControls) {
 
 TEST_F(MakeUpTest, AFailedPhotoBringsTheControlsBackAndSavesNothing) {
     startScene();
-    std::filesystem::create_directory(game.writable().path() + "/GalleryImageName.png.part");
+    bvtest::blockCaptureAt(game.writable().path() + "/GalleryImageName.png");
     choose(2, 1);
     size_t from = game.mark();
     game.tap(at("camera"));

@@ -16,6 +16,7 @@
 #include "game/scenes/snap_shot.h"
 #include "photo_support.h"
 #include "scene_support.h"
+#include "support/capture_fault.h"
 
 using namespace engine;
 using phototest::Rgb;
@@ -309,7 +310,7 @@ TEST_F(ParkTest, AFailedPhotoBringsBackTheStandsTheButtonsAndTheListeners) {
     startScene();
     playUntil(Park::kChocolate1);
     const float squeezed = scene->getScaleY();
-    std::filesystem::create_directory(game.writable().path() + "/GalleryImageName.png.part");
+    bvtest::blockCaptureAt(game.writable().path() + "/GalleryImageName.png");
     size_t from = game.mark();
     game.tap(at("camera"));
     auto captured = game.events("capture", from);
@@ -326,7 +327,7 @@ TEST_F(ParkTest, AFailedPhotoBringsBackTheStandsTheButtonsAndTheListeners) {
     EXPECT_TRUE(logged);
     // The scene answers as before: its step, the camera again, home.
     EXPECT_FALSE(step("cho1", 0.2).empty());
-    std::filesystem::remove(game.writable().path() + "/GalleryImageName.png.part");
+    bvtest::unblockCaptureAt(game.writable().path() + "/GalleryImageName.png");
     size_t again = game.mark();
     game.tap(at("camera"));
     auto scenes = game.events("scene", again);

@@ -16,6 +16,7 @@
 #include "engine/ui/menu.h"
 #include "photo_support.h"
 #include "scene_support.h"
+#include "support/capture_fault.h"
 
 using namespace engine;
 using phototest::Rgb;
@@ -133,8 +134,7 @@ TEST_F(SnapShotTest, SaveCapturesThePhotoAgainForTheGalleryOnce) {
 TEST_F(SnapShotTest, AFailedSaveBringsTheMenuBackAndMayBeTriedAgain) {
     capturePicture("selection/map.png", {600, 300});
     showPhoto();
-    const std::string inTheWay = photoPath() + ".part";
-    std::filesystem::create_directory(inTheWay);
+    bvtest::blockCaptureAt(photoPath());
     size_t from = game.mark();
     game.tap("@save");
     game.frames(1);
@@ -143,7 +143,7 @@ TEST_F(SnapShotTest, AFailedSaveBringsTheMenuBackAndMayBeTriedAgain) {
     EXPECT_TRUE(sent(from).empty());
     EXPECT_FALSE(std::filesystem::exists(game.writable().path() + "/gallery"));
 
-    std::filesystem::remove(inTheWay);
+    bvtest::unblockCaptureAt(photoPath());
     size_t again = game.mark();
     game.tap("@save");
     game.frames(1);

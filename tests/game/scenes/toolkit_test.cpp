@@ -18,6 +18,7 @@
 #include "game/scenes/scene_frame.h"
 #include "game/shell/level_up.h"
 #include "scene_support.h"
+#include "support/capture_fault.h"
 
 using namespace engine;
 
@@ -481,7 +482,7 @@ TEST_F(PhotoTest, APhotoThatLeavesKeepsItsLookAndOneAtATimeIsTaken) {
 TEST_F(PhotoTest, AFailedPhotoBringsEverythingBackAndIsHandedToNobody) {
     startRoom();
     // Something in the way of the file being written.
-    std::filesystem::create_directory(game.writable().path() + "/GalleryImageName.png.part");
+    bvtest::blockCaptureAt(game.writable().path() + "/GalleryImageName.png");
     room->photoRow = {.hide = {tool(), room->panel}, .toGallery = true, .keepLookWhenTaken = true};
     room->setScaleY(0.9f);
     size_t from = game.mark();
