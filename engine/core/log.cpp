@@ -32,9 +32,9 @@ constexpr off_t kReserveStep = 64 * 1024;
 struct LogFile {
     std::mutex mutex;
     int fd = -1;
-    off_t size = 0;          // bytes written
-    off_t allocatedTo = 0;   // disk space is allocated up to here
-    bool canAllocate = true; // false where the file system cannot allocate ahead
+    off_t size = 0;           // bytes written
+    off_t allocatedTo = 0;    // disk space is allocated up to here
+    bool canAllocate = true;  // false where the file system cannot allocate ahead
     bool stopped = false;
 };
 LogFile& logFile() {

@@ -20,20 +20,20 @@ constexpr uint32_t v4(unsigned a, unsigned b, unsigned c, unsigned d) { return (
 
 // Everything that is not a public unicast address.
 constexpr Net4 kNonPublic4[] = {
-    {v4(0, 0, 0, 0), 8},       // this network, unspecified
-    {v4(10, 0, 0, 0), 8},      // private
-    {v4(100, 64, 0, 0), 10},   // shared (carrier-grade NAT)
-    {v4(127, 0, 0, 0), 8},     // loopback
-    {v4(169, 254, 0, 0), 16},  // link-local
-    {v4(172, 16, 0, 0), 12},   // private
-    {v4(192, 0, 0, 0), 24},    // protocol assignments
-    {v4(192, 0, 2, 0), 24},    // documentation
-    {v4(192, 168, 0, 0), 16},  // private
-    {v4(198, 18, 0, 0), 15},   // benchmarking
-    {v4(198, 51, 100, 0), 24}, // documentation
-    {v4(203, 0, 113, 0), 24},  // documentation
-    {v4(224, 0, 0, 0), 4},     // multicast
-    {v4(240, 0, 0, 0), 4},     // reserved, broadcast
+    {v4(0, 0, 0, 0), 8},        // this network, unspecified
+    {v4(10, 0, 0, 0), 8},       // private
+    {v4(100, 64, 0, 0), 10},    // shared (carrier-grade NAT)
+    {v4(127, 0, 0, 0), 8},      // loopback
+    {v4(169, 254, 0, 0), 16},   // link-local
+    {v4(172, 16, 0, 0), 12},    // private
+    {v4(192, 0, 0, 0), 24},     // protocol assignments
+    {v4(192, 0, 2, 0), 24},     // documentation
+    {v4(192, 168, 0, 0), 16},   // private
+    {v4(198, 18, 0, 0), 15},    // benchmarking
+    {v4(198, 51, 100, 0), 24},  // documentation
+    {v4(203, 0, 113, 0), 24},   // documentation
+    {v4(224, 0, 0, 0), 4},      // multicast
+    {v4(240, 0, 0, 0), 4},      // reserved, broadcast
 };
 
 bool isPublic4(uint32_t a) {
@@ -136,17 +136,17 @@ std::string IpAddress::text() const {
 bool isPublicAddress(const IpAddress& address) {
     const auto& b = address.bytes;
     // IPv6 forms that carry an IPv4 address are judged by it.
-    if (startsWith(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 96)) return isPublic4(v4At(b, 12));  // mapped
+    if (startsWith(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 96)) return isPublic4(v4At(b, 12));        // mapped
     if (startsWith(b, {0x00, 0x64, 0xFF, 0x9B, 0, 0, 0, 0, 0, 0, 0, 0}, 96)) return isPublic4(v4At(b, 12));  // NAT64
-    if (startsWith(b, {0x20, 0x02}, 16)) return isPublic4(v4At(b, 2));  // 6to4
-    return !(startsWith(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 96) ||   // unspecified, loopback, IPv4-compatible
-             startsWith(b, {0x01, 0x00, 0, 0, 0, 0, 0, 0}, 64) ||         // discard
-             startsWith(b, {0x20, 0x01, 0x00, 0x00}, 32) ||               // Teredo
-             startsWith(b, {0x20, 0x01, 0x0D, 0xB8}, 32) ||               // documentation
-             startsWith(b, {0xFC}, 7) ||                                  // unique local (private)
-             startsWith(b, {0xFE, 0x80}, 10) ||                           // link-local
-             startsWith(b, {0xFE, 0xC0}, 10) ||                           // site-local
-             startsWith(b, {0xFF}, 8));                                   // multicast
+    if (startsWith(b, {0x20, 0x02}, 16)) return isPublic4(v4At(b, 2));                                       // 6to4
+    return !(startsWith(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 96) ||  // unspecified, loopback, IPv4-compatible
+             startsWith(b, {0x01, 0x00, 0, 0, 0, 0, 0, 0}, 64) ||        // discard
+             startsWith(b, {0x20, 0x01, 0x00, 0x00}, 32) ||              // Teredo
+             startsWith(b, {0x20, 0x01, 0x0D, 0xB8}, 32) ||              // documentation
+             startsWith(b, {0xFC}, 7) ||                                 // unique local (private)
+             startsWith(b, {0xFE, 0x80}, 10) ||                          // link-local
+             startsWith(b, {0xFE, 0xC0}, 10) ||                          // site-local
+             startsWith(b, {0xFF}, 8));                                  // multicast
 }
 
 std::optional<std::string> hostOf(std::string_view url) {

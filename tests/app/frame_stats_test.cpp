@@ -12,6 +12,7 @@
 #include "app/game_app.h"
 #include "app/options.h"
 #include "engine/core/trace.h"
+#include "support/game_harness.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -55,6 +56,7 @@ TEST(FrameStatsRun, DrawsEveryFrameAndNamesTheSceneBuiltInTheLongestFrame) {
     bv::HostOptions options;
     options.assets = BV_TEST_ASSETS;
     options.writable = dir.path() + "/w";
+    options.feedServer = bvtest::kNoFeedServer;
     options.width = 321;  // a size no other test draws at
     options.height = 203;
     options.drawEveryFrame = true;
@@ -88,8 +90,9 @@ TEST(FrameStatsRun, AFrameIsNamedAfterTheScenesStartedInIt) {
 TEST(FrameStatsRun, TheProgramPrintsTheStatisticsAtExit) {
     bvtest::TempDir dir;
     const std::string exe = std::string(BV_BINARY_DIR) + "/brightvale";
-    const std::string cmd = exe + " --headless --stats --draw-every-frame --seconds 1 --writable " + dir.path() +
-                            "/w 2>" + dir.path() + "/err.txt";
+    const std::string cmd = exe + " --headless --stats --draw-every-frame --seconds 1 --feed-server " +
+                            std::string(bvtest::kNoFeedServer) + " --writable " + dir.path() + "/w 2>" + dir.path() +
+                            "/err.txt";
     ASSERT_EQ(WEXITSTATUS(system(cmd.c_str())), 0);
     std::ifstream err(dir.path() + "/err.txt");
     std::stringstream text;

@@ -22,6 +22,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/scene.h"
 #include "engine/stage.h"
+#include "support/game_harness.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 
@@ -418,7 +419,8 @@ TEST(Program, BadScriptExitsTwoAndGoodOneWritesATrace) {
     std::string exe = std::string(BV_BINARY_DIR) + "/brightvale";
     dir.write("bad.script", "wait 1\nfly away\n");
     dir.write("good.script", "wait 1\n");
-    std::string common = " --headless --writable " + dir.path() + "/w --trace " + dir.path() + "/trace.jsonl";
+    std::string common = " --headless --feed-server " + std::string(bvtest::kNoFeedServer) + " --writable " +
+                         dir.path() + "/w --trace " + dir.path() + "/trace.jsonl";
     int bad = system((exe + common + " --script " + dir.path() + "/bad.script 2>" + dir.path() + "/err.txt").c_str());
     EXPECT_EQ(WEXITSTATUS(bad), 2);
     std::ifstream err(dir.path() + "/err.txt");

@@ -25,8 +25,8 @@ TEST(WindowHost, OpensTakesAClickAndClosesCleanly) {
     const std::string trace = dir.path() + "/trace.jsonl";
     // The X and audio libraries keep allocations of their own until exit: leak checks off for this child.
     pid_t game = bvtest::spawn("env DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                               BV_BINARY_DIR + "/brightvale --writable " + dir.path() + "/w --trace " + trace + " 2>" +
-                               dir.path() + "/stderr.txt");
+                               BV_BINARY_DIR + "/brightvale --feed-server " + bvtest::kNoFeedServer + " --writable " +
+                               dir.path() + "/w --trace " + trace + " 2>" + dir.path() + "/stderr.txt");
     bool menu = waitForText(trace, "\"ev\":\"entered\",\"name\":\"MainMenu\"", 40);
     EXPECT_TRUE(menu) << "the main menu never entered:\n" << readFile(dir.path() + "/stderr.txt");
     if (menu) {
@@ -80,8 +80,8 @@ TEST(WindowHost, AMinimisedWindowIsNotDrawnOverAndOver) {
     const std::string trace = dir.path() + "/trace.jsonl";
     const std::string err = dir.path() + "/stderr.txt";
     pid_t game = bvtest::spawn("env DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                               BV_BINARY_DIR + "/brightvale --stats --scene menu --writable " + dir.path() +
-                               "/w --trace " + trace + " 2>" + err);
+                               BV_BINARY_DIR + "/brightvale --feed-server " + bvtest::kNoFeedServer +
+                               " --stats --scene menu --writable " + dir.path() + "/w --trace " + trace + " 2>" + err);
     ASSERT_TRUE(waitForText(trace, "\"ev\":\"entered\"", 40)) << readFile(err);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // Unmapped, SDL reports the window minimised: the game goes to the background.
@@ -113,8 +113,8 @@ void loseTheDisplayMidGame(bool killClient) {
     const std::string trace = dir.path() + "/trace.jsonl";
     const std::string err = dir.path() + "/stderr.txt";
     pid_t game = bvtest::spawn("env DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                               BV_BINARY_DIR + "/brightvale --scene 4 --writable " + dir.path() + "/w --trace " +
-                               trace + " 2>" + err);
+                               BV_BINARY_DIR + "/brightvale --feed-server " + bvtest::kNoFeedServer +
+                               " --scene 4 --writable " + dir.path() + "/w --trace " + trace + " 2>" + err);
     ASSERT_TRUE(waitForText(trace, "\"ev\":\"entered\"", 40)) << readFile(err);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // well into the game's frames
     if (killClient)

@@ -88,6 +88,7 @@ TEST_F(DesktopLinksTest, HeadlessAndWithoutOpenLinksNothingOpens) {
     bv::HostOptions options;
     options.assets = BV_TEST_ASSETS;
     options.writable = harness.writable().path();
+    options.feedServer = bvtest::kNoFeedServer;
     options.openLinks = true;
     ASSERT_TRUE(harness.driver().launch(options));
     EXPECT_FALSE(side.options().openLinks);

@@ -83,8 +83,8 @@ std::optional<std::string> onSmallDisk(size_t bytes,
     waitpid(pid, &status, 0);
     if (!text.empty() && text[0] == kCannot) return std::nullopt;
     if (text.empty() || !WIFEXITED(status))
-        return "the child died: " +
-               (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "status " + std::to_string(status));
+        return "the child died: " + (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                         : "status " + std::to_string(status));
     return text.substr(1);
 }
 

@@ -4,7 +4,6 @@
 #include "engine/core/log.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -128,9 +127,9 @@ TEST_F(LogLevels, AFullDiskEndsTheFileWithALineSayingSo) {
         for (int i = 0; i < 3000; ++i) engine::log("line %d %s", i, std::string(90, 'x').c_str());
         engine::closeLogFile();
         size_t count = 0;
-        std::string out = problemsOf(bvtest::readFile(path),
-                                     "warning logging stopped: the disk is full; later lines are only in the trace",
-                                     &count);
+        std::string out =
+            problemsOf(bvtest::readFile(path),
+                       "warning logging stopped: the disk is full; later lines are only in the trace", &count);
         if (count < 100) out += "only " + std::to_string(count) + " lines made it; ";
         if (lines.events.size() != 3000) out += std::to_string(lines.events.size()) + " lines in the trace; ";
         return out;

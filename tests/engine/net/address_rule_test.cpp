@@ -35,10 +35,10 @@ TEST(AddressRule, OnlyPublicAddressesArePublic) {
         {"8.8.8.8", true},
         {"127.0.0.1", false},
         {"127.255.0.9", false},
-        {"127.1", false},        // inet_aton's short form
-        {"2130706433", false},   // 127.0.0.1 as one number
-        {"0x7f.0.0.1", false},   // hex
-        {"0177.0.0.1", false},   // octal
+        {"127.1", false},       // inet_aton's short form
+        {"2130706433", false},  // 127.0.0.1 as one number
+        {"0x7f.0.0.1", false},  // hex
+        {"0177.0.0.1", false},  // octal
         {"10.1.2.3", false},
         {"172.16.0.1", false},
         {"172.31.255.255", false},
@@ -148,7 +148,8 @@ protected:
     void SetUp() override {
         bvtest::addStandardRoutes(server_.server);
         server_.start();
-        other_.server.Get("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("other", "text/plain"); });
+        other_.server.Get("/hello",
+                          [](const httplib::Request&, httplib::Response& r) { r.set_content("other", "text/plain"); });
         other_.start();
     }
     void TearDown() override {

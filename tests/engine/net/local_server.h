@@ -75,9 +75,7 @@ public:
         close(c);
         return true;
     }
-    std::string url(const std::string& path) const {
-        return "http://" + address_ + ":" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return "http://" + address_ + ":" + std::to_string(port_) + path; }
 
 private:
     std::string address_;

@@ -85,7 +85,8 @@ TEST(TemporaryFile, CommitReplacesTheDestinationWholeAndDiscardLeavesItAlone) {
         const std::string name = fs::path(file.path()).filename().string();
         EXPECT_TRUE(engine::isTemporaryFileName(name)) << name;
         EXPECT_EQ(name.rfind(".adImage.png.", 0), 0u) << name;
-        EXPECT_EQ(fs::status(file.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(fs::status(file.path()).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
         fputs("the new picture", file.stream());
         EXPECT_EQ(bvtest::readFile(dest), "the old picture") << "nothing changes before the commit";
         std::string error;
@@ -109,8 +110,9 @@ TEST(TemporaryFile, CommitReplacesTheDestinationWholeAndDiscardLeavesItAlone) {
 TEST(TemporaryFile, NamesOfTheTemporaryForm) {
     for (const char* name : {".adImage.png.a1B2c3.part", ".x.AAAAAA.part", "...AAAAAA.part"})
         EXPECT_TRUE(engine::isTemporaryFileName(name)) << name;
-    for (const char* name : {"adImage.png", "adImage.png.part", ".adImage.png.part", "x.AAAAAA.part", ".AAAAAA.part",
-                             "..AAAAAA.part", ".x.AAAAA.part", ".x.AAA-AA.part", ".x.AAAAAA.partial", ".x.AAAAAA.part~", ""})
+    for (const char* name :
+         {"adImage.png", "adImage.png.part", ".adImage.png.part", "x.AAAAAA.part", ".AAAAAA.part", "..AAAAAA.part",
+          ".x.AAAAA.part", ".x.AAA-AA.part", ".x.AAAAAA.partial", ".x.AAAAAA.part~", ""})
         EXPECT_FALSE(engine::isTemporaryFileName(name)) << name;
 }
 
