@@ -200,14 +200,17 @@ bool events(ProgramOptions& o, Value v, std::string& error) {
 }
 
 bool size(ProgramOptions& o, Value v, std::string& error) {
-    int w = 0, h = 0, used = 0;
-    if (sscanf(v.c_str(), "%dx%d%n", &w, &h, &used) != 2 || used != static_cast<int>(v.size()) || w < 16 || h < 16 ||
-        w > 8192 || h > 8192) {
+    // Digits only on each side: sscanf's %d took signs and blanks, and wrapped
+    // a number too large for an int (4294968256 read as 960).
+    const size_t x = v.find('x');
+    unsigned long long w = 0, h = 0;
+    if (x == std::string::npos || !wholeNumber(v.substr(0, x), 8192, w) || !wholeNumber(v.substr(x + 1), 8192, h) ||
+        w < 16 || h < 16) {
         error = "--size needs WxH, each side 16 to 8192 pixels (as 960x640)";
         return false;
     }
-    o.host.width = w;
-    o.host.height = h;
+    o.host.width = static_cast<int>(w);
+    o.host.height = static_cast<int>(h);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/bridge/java_side.h"
+#include "platform/jni/utf16.h"
 
 namespace platform {
 
@@ -33,11 +34,6 @@ private:
     jclass cls_ = nullptr;  // global reference
     jmethodID method_ = nullptr;
 };
-
-// UTF-8 text to UTF-16 (bytes that are not UTF-8 become U+FFFD).
-std::u16string utf8ToUtf16(const std::string& text);
-// UTF-16 to UTF-8 (a surrogate without its pair becomes U+FFFD).
-std::string utf16ToUtf8(const char16_t* text, size_t length);
 
 }  // namespace platform
 

@@ -98,8 +98,8 @@ TEST(PackCheck, TheProgramRefusesAWrongPackWithOneLine) {
 
 TEST(Program, SizeOutsideItsRangeSaysTheRule) {
     bvtest::TempDir dir;
-    for (const char* size : {"10x10", "960x640x", "9000x640"}) {
-        Outcome run = program(dir, std::string("--headless --size ") + size);
+    for (const char* size : {"10x10", "960x640x", "9000x640", "4294968256x640", "+960x640", " 960x640", "960x 640"}) {
+        Outcome run = program(dir, std::string("--headless --size '") + size + "'");
         EXPECT_EQ(run.status, 2) << size;
         EXPECT_NE(run.err.find("--size needs WxH, each side 16 to 8192 pixels"), std::string::npos) << run.err;
     }
