@@ -12,7 +12,10 @@
 #   make web-serve  serves build/web on 127.0.0.1 and prints the address (WEB_SERVE_ARGS: scripts/web-serve --help)
 #   make web-test   the browser build played in headless chromium, against the headless driver (tests/web)
 #   make web-bench  the browser's settings store: local storage against SQLite
-.PHONY: play test bench package build-release build-program build-dev clean format tidy monkey fuzz jni-load pack-names window-soak web web-serve web-test web-bench
+#   make tsan     ThreadSanitizer: every playthrough (3 seeds), the monkey and BV_SOAK_MINUTES of window soak (scripts/tsan)
+#   make kill-test  BV_KILLS (default 1000) kills of the game at random moments, the writable folder checked after each
+.PHONY: play test bench package build-release build-program build-dev build-tsan clean format tidy monkey fuzz jni-load \
+  pack-names window-soak web web-serve web-test web-bench tsan kill-test
 
 build-release:
 	cmake --preset release >/dev/null
@@ -21,6 +24,11 @@ build-release:
 build-dev:
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev
+
+# The program with ThreadSanitizer (build/tsan), for make tsan and the tests' short run.
+build-tsan:
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan
 
 # Only the program and its asset pack, not the benchmarks.
 build-program:
@@ -37,7 +45,7 @@ package: build-program
 	lintian --fail-on error,warning build/release/brightvale*.deb
 	appstreamcli validate --no-net build/release/packaging/net.fernlight.Brightvale.metainfo.xml
 
-test: build-dev
+test: build-dev build-tsan
 	ctest --preset dev
 
 bench: build-release
@@ -51,6 +59,9 @@ fuzz: build-dev
 
 window-soak: build-dev
 	./scripts/window-soak --minutes $${BV_SOAK_MINUTES:-10}
+
+tsan: build-tsan
+	./scripts/tsan
 
 # The JVM handles SIGSEGV itself: AddressSanitizer leaves it alone, as in ctest.
 jni-load: build-dev

@@ -368,7 +368,11 @@ int runWindow(const ProgramOptions& options) {
         session.driver().quit();
         finish();
         fflush(nullptr);
-        std::exit(kExitOk);
+        // Everything of the game is written and closed. exit() would also run
+        // the libraries' exit handlers (libGLX's takes its own lock) inside
+        // Xlib's error handler, which holds the display's lock: the opposite
+        // order of every GL call, a deadlock in waiting. Nothing is left to them.
+        std::_Exit(kExitOk);
     });
     playFrames(w, session.driver(), session.stats(), mixer);
     finish();
