@@ -63,6 +63,9 @@ window-soak: build-dev
 tsan: build-tsan
 	./scripts/tsan
 
+kill-test: build-dev
+	./scripts/kill-test --kills $${BV_KILLS:-1000}
+
 # The JVM handles SIGSEGV itself: AddressSanitizer leaves it alone, as in ctest.
 jni-load: build-dev
 	BV_JNI_LOAD_MESSAGES=100000 ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1 \
