@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,20 @@ int lockExclusively(int fd, int flags) {
         rc = flock(fd, LOCK_EX | flags);
     } while (rc != 0 && errno == EINTR);
     return rc;
+}
+
+// Renames from over to, or with replace false only where to does not exist yet
+// (atomically where the file system can; else by a link, which fails on an
+// existing name too, and the removal of the old name).
+bool moveIntoPlace(const std::string& from, const std::string& to, bool replace) {
+    if (replace) return rename(from.c_str(), to.c_str()) == 0;
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());
+    return true;
 }
 
 }  // namespace
@@ -73,7 +88,11 @@ TemporaryFile::TemporaryFile(std::string destination) : destination_(std::move(d
 
 TemporaryFile::~TemporaryFile() { discard(); }
 
-bool TemporaryFile::commit(std::string& error) {
+bool TemporaryFile::commit(std::string& error) { return commitWith(true, error); }
+
+bool TemporaryFile::commitAsNew(std::string& error) { return commitWith(false, error); }
+
+bool TemporaryFile::commitWith(bool replace, std::string& error) {
     if (!file_) {
         error = error_.empty() ? "the temporary file is closed" : error_;
         return false;
@@ -84,8 +103,9 @@ bool TemporaryFile::commit(std::string& error) {
         discard();
         return false;
     }
-    if (rename(path_.c_str(), destination_.c_str()) != 0) {
-        error = std::string("could not move the file into place: ") + strerror(errno);
+    if (!moveIntoPlace(path_, destination_, replace)) {
+        error = errno == EEXIST ? std::string("the file exists")
+                                : std::string("could not move the file into place: ") + strerror(errno);
         discard();
         return false;
     }

@@ -33,10 +33,15 @@ public:
     // False with the reason when it cannot; the temporary file is then removed
     // and the destination is as it was.
     bool commit(std::string& error);
+    // The same, but never replaces a file already at the destination: false
+    // then, with the reason "the file exists" (a saved photo is never overwritten).
+    bool commitAsNew(std::string& error);
     // Removes the temporary file now (nothing when already committed or removed).
     void discard();
 
 private:
+    bool commitWith(bool replace, std::string& error);
+
     std::string destination_;
     std::string path_;
     std::string error_;

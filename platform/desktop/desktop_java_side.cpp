@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/graphics/framebuffer.h"
 #include "engine/stage.h"
+#include "engine/storage/temporary_file.h"
 #include "game/bridge/ndk_helper.h"
 #include "platform/desktop/ad_stand_ins.h"
 #include "platform/links.h"
@@ -41,24 +42,17 @@ std::string withSlash(std::string dir) {
 bool copyNew(const std::string& src, const std::string& dst) {
     FILE* in = fopen(src.c_str(), "rb");
     if (!in) return false;
-    FILE* out = fopen(dst.c_str(), "wbx");  // x: never overwrite a photo saved before
-    if (!out) {
-        fclose(in);
-        return false;
-    }
+    // Put in place whole, so that a game killed while saving leaves no half photo
+    // in the gallery, and only under a free name: a photo saved before is never overwritten.
+    engine::TemporaryFile out(dst);
     char buf[1 << 16];
-    bool ok = true;
+    bool ok = out.ok();
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0)
-        if (fwrite(buf, 1, n, out) != n) {
-            ok = false;
-            break;
-        }
+    while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out.stream()) == n;
     ok = ok && !ferror(in);
     fclose(in);
-    ok = fclose(out) == 0 && ok;
-    if (!ok) std::remove(dst.c_str());
-    return ok;
+    std::string error;
+    return ok && out.commitAsNew(error);
 }
 
 }  // namespace

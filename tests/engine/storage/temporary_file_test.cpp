@@ -107,6 +107,25 @@ TEST(TemporaryFile, CommitReplacesTheDestinationWholeAndDiscardLeavesItAlone) {
     EXPECT_NE(nowhere.error().find("cannot create a temporary file"), std::string::npos) << nowhere.error();
 }
 
+// As a new file only: a file already there stays as it is (a photo saved before).
+TEST(TemporaryFile, CommitAsNewNeverReplaces) {
+    bvtest::TempDir dir;
+    const std::string taken = dir.write("Brightvale-0001.png", "the first photo");
+    std::string error;
+    {
+        TemporaryFile file(taken);
+        fputs("the second photo", file.stream());
+        EXPECT_FALSE(file.commitAsNew(error));
+        EXPECT_EQ(error, "the file exists");
+    }
+    EXPECT_EQ(bvtest::readFile(taken), "the first photo");
+    TemporaryFile file(dir.path() + "/Brightvale-0002.png");
+    fputs("the second photo", file.stream());
+    ASSERT_TRUE(file.commitAsNew(error)) << error;
+    EXPECT_EQ(bvtest::readFile(dir.path() + "/Brightvale-0002.png"), "the second photo");
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"Brightvale-0001.png", "Brightvale-0002.png"}));
+}
+
 TEST(TemporaryFile, NamesOfTheTemporaryForm) {
     for (const char* name : {".adImage.png.a1B2c3.part", ".x.AAAAAA.part", "...AAAAAA.part"})
         EXPECT_TRUE(engine::isTemporaryFileName(name)) << name;
