@@ -139,7 +139,7 @@ TEST(TemporaryFile, NamesOfTheTemporaryForm) {
 // live process is writing, nor anything that is not such a file of ours.
 TEST(TemporaryFile, TheSweepRemovesOnlyWhatKilledWritersLeft) {
     bvtest::TempDir dir, elsewhere;
-    const std::string folder = dir.path();
+    const std::string& folder = dir.path();
     Writer killed(folder + "/adImage.png", true);
     Writer killedToo(folder + "/GalleryImageName.png", true);
     Writer alive(folder + "/exitImage.png", false);
