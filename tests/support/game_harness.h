@@ -15,10 +15,9 @@
 
 namespace bvtest {
 
-// A promotion server address where nothing can answer (no socket can listen on
-// port 0), so that a server someone runs on the build's default address never
-// reaches a test. Every test that launches the game names this or a server of its own.
-inline constexpr const char* kNoFeedServer = "http://127.0.0.1:0";
+// A promotion server address where nothing answers (port 9 takes root to open),
+// so that a server someone runs on the build's default address never reaches a test.
+inline constexpr const char* kNoFeedServer = "http://127.0.0.1:9";
 
 class GameHarness {
 public:
