@@ -16,7 +16,7 @@
 
 #include "engine/core/trace.h"
 #include "fuzz_support.h"
-#include "game/ads/ndk_helper.h"
+#include "game/bridge/ndk_helper.h"
 #include "platform/desktop/desktop_java_side.h"
 
 namespace {
