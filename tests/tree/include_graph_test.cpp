@@ -30,7 +30,8 @@ const std::vector<std::string> kLayers = {"engine", "game", "platform", "app"};
 // clang-format off
 const std::vector<std::vector<std::string>> kLevels = {
     {"engine/core"},
-    {"engine/storage", "engine/net"},
+    {"engine/storage"},
+    {"engine/net"},  // downloads land as the storage's temporary files do
     {"engine/audio"},
     {"engine/graphics"},  // pictures and their drawing: below the scene graph
     {"engine/scene"},
