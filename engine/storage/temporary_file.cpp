@@ -135,14 +135,16 @@ bool isTemporaryFileName(std::string_view name) {
     return name[name.size() - tail] == '.';
 }
 
-size_t removeStaleTemporaryFiles(const std::string& folder) {
+size_t removeStaleTemporaryFiles(const std::string& folder, std::string_view destinationPrefix) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return 0;
     const int dirFd = dirfd(dir);
     size_t removed = 0;
     while (const dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
-        if (!isTemporaryFileName(name)) continue;
+        if (!isTemporaryFileName(name) ||
+            std::string_view(name + 1).substr(0, destinationPrefix.size()) != destinationPrefix)
+            continue;
         // Opened without following a link, and only a regular file of ours.
         const int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;

@@ -54,7 +54,9 @@ bool isTemporaryFileName(std::string_view name);
 
 // Removes the temporary files in folder (not below it) that no process holds
 // open: regular files of this user named as isTemporaryFileName says, left by
-// a process that ended before committing. Returns how many were removed.
-size_t removeStaleTemporaryFiles(const std::string& folder);
+// a process that ended before committing, and only those for a destination
+// whose name starts with destinationPrefix (in a folder others write to, the
+// gallery, only our own names). Returns how many were removed.
+size_t removeStaleTemporaryFiles(const std::string& folder, std::string_view destinationPrefix = "");
 
 }  // namespace engine

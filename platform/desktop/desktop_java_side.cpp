@@ -32,6 +32,7 @@ constexpr int kDefaultBannerHeight = 50;
 constexpr int kMaxBannerHeight = 1000;
 constexpr const char* kPhotoName = "GalleryImageName.png";
 constexpr int kMaxPhotoNumber = 99999;
+constexpr const char* kGalleryPrefix = "Brightvale-";  // the gallery's photos: Brightvale-0001.png, ...
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     return dir;
@@ -70,6 +71,8 @@ void DesktopJavaSide::start(const Options& options) {
     interstitialOpenedAt_ = 0;
     saved_.clear();
     photoBoundSaid_ = false;
+    // A photo whose saving a kill cut short left its temporary file (ours by its name) in the gallery.
+    engine::removeStaleTemporaryFiles(options_.galleryPath, kGalleryPrefix);
     setCurrentJavaSide(this);
     // A stage reset drops its pollers, so every launch adds the poll again.
     engine::Stage& stage = engine::Stage::instance();
@@ -236,7 +239,7 @@ void DesktopJavaSide::savePhoto() {
     // The first free number: earlier photos are never overwritten.
     for (int n = 1; n <= kMaxPhotoNumber; ++n) {
         char name[32];
-        snprintf(name, sizeof name, "Brightvale-%04d.png", n);
+        snprintf(name, sizeof name, "%s%04d.png", kGalleryPrefix, n);
         const std::string target = options_.galleryPath + name;
         if (std::filesystem::exists(target, ec)) continue;
         if (copyNew(source, target)) {

@@ -2,6 +2,10 @@
 // what the hosts draw of it.
 #include "platform/desktop/desktop_java_side.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include "engine/render/capture.h"
 #include "engine/scene/scene.h"
 #include "engine/stage.h"
+#include "engine/storage/temporary_file.h"
 #include "game/bridge/ndk_helper.h"
 #include "support/game_harness.h"
 
@@ -189,6 +194,27 @@ TEST_F(DesktopJavaSideTest, SavedPhotosGetNewNamesInTheGallery) {
     SendMessageWithParams("savePhoto", nullptr);
     EXPECT_EQ(side.savedPhotos(), (std::vector<std::string>{gallery + "Brightvale-0001.png"}));
     EXPECT_EQ(readAll(gallery + "Brightvale-0002.png"), "second photo");
+}
+
+// A game killed while it saved a photo left the photo's temporary file in the
+// gallery; the next start takes it away, and nothing of another program's.
+TEST_F(DesktopJavaSideTest, AStartClearsWhatAKilledSaveLeftInTheGallery) {
+    const std::string gallery = harness.writable().path() + "/gallery/";
+    std::filesystem::create_directories(gallery);
+    const pid_t child = fork();
+    if (child == 0) {
+        engine::TemporaryFile left(gallery + "Brightvale-0001.png");
+        fputs("half a photo", left.stream());
+        fflush(left.stream());
+        raise(SIGKILL);
+    }
+    waitpid(child, nullptr, 0);
+    std::ofstream(gallery + ".Holiday.png.a1B2c3.part") << "another program's";
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(gallery), {}), 2);
+    side.start(DesktopJavaSide::hostOptions(true, harness.writable().path()));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(gallery)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{".Holiday.png.a1B2c3.part"});
 }
 
 TEST_F(DesktopJavaSideTest, PhotosBeyondTheLaunchsBoundAreNotSavedAndSaidSoOnce) {
