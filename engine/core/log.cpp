@@ -26,7 +26,7 @@ constexpr size_t kMaxFileLineBytes = 8 * 1024;
 // for the last one, so that a full disk never cuts a line short and the file
 // can still say why it ends.
 constexpr off_t kReservedBytes = 16 * 1024;
-constexpr off_t kReserveStep = 64 * 1024;
+[[maybe_unused]] constexpr off_t kReserveStep = 64 * 1024;  // unused where there is no fallocate
 
 // The log file; lines may come from any thread, so it has a lock of its own.
 struct LogFile {
@@ -64,7 +64,7 @@ bool truncateTo(int fd, off_t size) { return ftruncate(fd, size) == 0; }
 // size. False when the disk has no room for it.
 bool allocateTo(LogFile& f, off_t end) {
     if (!f.canAllocate || end <= f.allocatedTo) return true;
-#ifdef FALLOC_FL_KEEP_SIZE
+#if defined(FALLOC_FL_KEEP_SIZE) && !defined(__EMSCRIPTEN__)  // the browser's C library declares no fallocate
     for (off_t want : {end + kReserveStep, end}) {
         if (fallocate(f.fd, FALLOC_FL_KEEP_SIZE, f.allocatedTo, want - f.allocatedTo) == 0) {
             f.allocatedTo = want;
