@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/net/net.h"
@@ -24,6 +26,9 @@ int bv_net_state(int id);
 int bv_net_buffered(int id);
 // Moves up to size buffered bytes into out; returns how many.
 int bv_net_take(int id, char* out, int size);
+// The address a redirect led to, into out when it fits: its length in bytes,
+// 0 when the answer came from the address asked, -1 before any answer.
+int bv_net_final_url(int id, char* out, int size);
 // The HTTP status received (0 when none), the declared length (-1 unknown).
 int bv_net_status(int id);
 double bv_net_expected(int id);
@@ -41,6 +46,7 @@ enum State : int {
     kOverCap = 3,          // a declared or received length over the cap
     kNetworkError = 4,     // fetch failed: refused, unreachable, not allowed by the browser
     kRefusedRedirect = 5,  // redirected to an address that is not http or https
+    kRefusedAddress = 6,   // the connect rule refused the address (Transfer::refused says why)
 };
 
 // The text each failure is logged with; those libcurl also reports use its
@@ -53,6 +59,8 @@ std::string failureText(int state, const Transfer& t) {
             return "body larger than " + std::to_string(t.cap) + " bytes";
         case kRefusedRedirect:
             return "a redirect to an address that is not http or https";
+        case kRefusedAddress:
+            return t.refused;
         default:
             return "the browser could not fetch it";
     }
@@ -78,7 +86,30 @@ struct Transfers {
     int nextId = 1;
     // Ordered by id, so results of one poll are delivered in start order.
     std::map<int, std::unique_ptr<Transfer>> active;
+    std::set<int> answered;  // transfers whose answer's address has been judged
 };
+
+// The browser follows redirects itself and shows neither the address connected
+// to nor the hops, only the address of the answer. When that differs from the
+// one asked, the connect rule judges it as a URL (a host given by number that
+// is loopback or private, unless the feed server is there), before any byte
+// of the body is taken. Returns the refusal, "" when the answer may be used or
+// has not come yet.
+std::string refusalOfAnswer(Transfers& m, Transfer& t, int id) {
+    if (m.answered.count(id)) return "";
+    std::string final(256, '\0');
+    int n = bv_net_final_url(id, final.data(), static_cast<int>(final.size()));
+    if (n < 0) return "";
+    if (n >= static_cast<int>(final.size())) {  // room for the NUL the page writes
+        final.resize(static_cast<size_t>(n) + 1);
+        n = bv_net_final_url(id, final.data(), n + 1);
+    }
+    m.answered.insert(id);
+    final.resize(static_cast<size_t>(std::max(n, 0)));
+    if (final.empty()) return "";
+    const std::string refusal = t.rule.refusalFor(final);
+    return refusal.empty() ? "" : "a redirect refused: " + refusal;
+}
 
 Transfers& transfers() {
     static auto* t = new Transfers();
@@ -132,6 +163,10 @@ bool step(Transfers& m) {
             done.emplace_back(id, kNetworkError);
             continue;
         }
+        if (t->refused = refusalOfAnswer(m, *t, jsId); !t->refused.empty()) {
+            done.emplace_back(id, kRefusedAddress);
+            continue;
+        }
         if (!takeBody(*t, jsId, scratch)) {
             done.emplace_back(id, kOverCap);
             continue;
@@ -144,6 +179,7 @@ bool step(Transfers& m) {
         if (it == m.active.end()) continue;
         std::unique_ptr<Transfer> t = std::move(it->second);
         m.active.erase(it);
+        m.answered.erase(static_cast<int>(id));
         const Outcome o = outcomeOf(*t, state);
         if (t->startError.empty()) bv_net_forget(static_cast<int>(id));
         t->finish(o);
@@ -174,8 +210,12 @@ void start(std::unique_ptr<Transfer> transfer) {
     Transfer& t = *transfer;
     const int id = m.nextId++;
     t.id = static_cast<uint64_t>(id);
+    t.rule = connectRule();
     if (t.startError.empty() && hasControlCharacter(t.url)) t.startError = "the address holds a control character";
     if (t.startError.empty()) t.startError = schemeRefusal(t.url);
+    // The page cannot see the address it connects to: a host given by number is
+    // judged before the request, a name only where its answer came from.
+    if (t.startError.empty()) t.startError = t.rule.refusalFor(t.url);
     if (t.startError.empty()) {
         const Limits& lim = limits();
         bv_net_start(id, t.url.c_str(), std::max(1.0, std::round(lim.totalSeconds * 1000.0)),
@@ -195,6 +235,7 @@ size_t abandonAll(const void* owner) {
         }
         std::unique_ptr<Transfer> t = std::move(it->second);
         if (t->startError.empty()) bv_net_forget(it->first);
+        m.answered.erase(it->first);
         it = m.active.erase(it);
         t->abandon();
         ++count;

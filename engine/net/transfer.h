@@ -40,9 +40,9 @@ public:
     size_t cap = 0;          // body bytes allowed
     std::string startError;  // set before start(): fails at the next poll
 
-    // Maintained by net.cpp.
+    // Maintained by net.cpp (or net_web.cpp).
     ConnectRule rule;     // where it may connect, as it was when started
-    std::string refused;  // the last address the rule refused, "" when none
+    std::string refused;  // what the rule refused last (an address; fetch: why), "" when none
     uint64_t id = 0;
     void* easy = nullptr;  // curl's easy handle (a CURL*); unused by fetch
     size_t received = 0;

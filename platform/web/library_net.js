@@ -5,7 +5,8 @@
 // second for lowSpeedMs in a row (also while waiting for the answer), and a
 // declared or received length over the cap. A redirect is followed by the
 // browser, which allows http and https only and no other origin without its
-// consent; the final address is checked again.
+// consent; the final address is checked again for its scheme here, and by the
+// engine's connect rule (bv_net_final_url) before any of the body is taken.
 mergeInto(LibraryManager.library, {
   $BvNet: {
     // Must match net_web.cpp.
@@ -71,6 +72,7 @@ mergeInto(LibraryManager.library, {
     var url = UTF8ToString(urlPtr);
     var t = {
       url: url, state: BvNet.IN_FLIGHT, status: 0, expected: -1, received: 0, cap: cap, forgotten: false,
+      finalUrl: null,  // '' once answered from the address asked, else where the redirects led
       chunks: [], buffered: 0, controller: new AbortController(),
     };
     BvNet.transfers.set(id, t);
@@ -91,6 +93,7 @@ mergeInto(LibraryManager.library, {
           BvNet.end(t, BvNet.REFUSED_REDIRECT);
           return;
         }
+        t.finalUrl = response.redirected && response.url ? response.url : '';
         t.status = response.status;
         var declared = response.headers.get('Content-Length');
         if (declared !== null && /^[0-9]+$/.test(declared)) t.expected = Number(declared);
@@ -153,6 +156,15 @@ mergeInto(LibraryManager.library, {
     }
     t.buffered -= taken;
     return taken;
+  },
+
+  bv_net_final_url__deps: ['$BvNet'],
+  bv_net_final_url: function(id, out, size) {
+    var t = BvNet.transfers.get(id);
+    if (!t || t.finalUrl === null) return -1;
+    var n = lengthBytesUTF8(t.finalUrl);
+    if (n > 0 && n < size) stringToUTF8(t.finalUrl, out, size);
+    return n;
   },
 
   bv_net_status__deps: ['$BvNet'],

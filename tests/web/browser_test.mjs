@@ -15,13 +15,15 @@
 // - A hidden page is the app in the background; a setting written survives the
 //   tab closed at once.
 // - Bad input: a pack file missing on the server, a feed server that never
-//   answers, storage refused or full: one clear console line, the game goes on.
+//   answers, storage refused or full: one clear console line, the game goes on;
+//   a feed redirected to another address of this machine is not used.
 //
 // Prints the figures (frame times against the native run, load times, bytes
 // sent) and writes them with the screenshots to the --out folder. Exit status 0
 // when every check passes.
 import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
 import url from 'node:url';
@@ -107,6 +109,31 @@ async function silentServer() {
     sockets.forEach((s) => s.destroy());
     server.close();
   });
+  return 'http://127.0.0.1:' + server.address().port;
+}
+
+// A server on address that answers every path with body, open to any origin;
+// the paths it was asked for.
+async function answeringServer(address, body) {
+  const asked = [];
+  const server = http.createServer((req, res) => {
+    asked.push(req.url);
+    res.writeHead(200, {'Content-Type': 'text/plain', 'Access-Control-Allow-Origin': '*'});
+    res.end(body);
+  });
+  await new Promise((r) => server.listen(0, address, r));
+  cleanups.push(() => server.close());
+  return {origin: 'http://' + address + ':' + server.address().port, asked};
+}
+
+// A feed server that redirects every path to the same path at target.
+async function redirectingServer(target) {
+  const server = http.createServer((req, res) => {
+    res.writeHead(302, {'Location': target + req.url, 'Content-Length': '0'});
+    res.end();
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  cleanups.push(() => server.close());
   return 'http://127.0.0.1:' + server.address().port;
 }
 
@@ -478,6 +505,24 @@ async function silentFeedServer() {
   await playsOn(page);
 }
 
+// The feed server (the page's origin, relaying) redirects its feeds to another
+// address of this machine, which would answer any origin: the answer is not
+// used, whatever it holds, and the game goes on without its feeds.
+async function redirectElsewhereRefused() {
+  const feed = 'adSwitch=on|useCase=3|load=1|show=1|promoted=net.fernlight.Elsewhere';
+  const elsewhere = await answeringServer('127.0.0.2', feed);
+  const origin = await serve(['--relay', await redirectingServer(elsewhere.origin)]);
+  const page = await toTheMenu(origin);
+  const trace = await page.evaluate('window.brightvale.trace');
+  const events = trace.map((l) => JSON.parse(l));
+  const start = origin + '/fernlight_extra/universal/start_universal_landscape.txt';
+  assert(elsewhere.asked.length > 0, 'the browser did not follow the redirect: nothing was tested');
+  assert(events.some((e) => e.ev === 'http' && e.url === start && e.ok === false), 'the redirected feed was used');
+  assert(trace.some((l) => l.includes('a redirect refused: 127.0.0.2 is not a public address')),
+         'the refusal was not logged');
+  await playsOn(page);
+}
+
 // What a browser does when site data is blocked or in some private windows:
 // reading localStorage or opening IndexedDB throws.
 const REFUSE_STORAGE = `
@@ -527,6 +572,8 @@ try {
   await check('a setting the store acknowledged survives the tab closed at once', acknowledgedWriteSurvivesClose);
   await check('a pack file missing on the server: one console line, the game goes on', missingPackFile);
   await check('a feed server that never answers: the game goes on', silentFeedServer);
+  await check('a feed redirected to another address of this machine is refused: the game goes on',
+              redirectElsewhereRefused);
   await check('storage refused: one console line, the game goes on', storageRefused);
   await check('storage full: one console line, the game goes on', storageFull);
 } finally {
