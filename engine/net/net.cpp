@@ -1,8 +1,7 @@
 #include "engine/net/net.h"
 
-#include <sys/socket.h>
-
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
