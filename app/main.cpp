@@ -8,10 +8,13 @@
 #include "app/pack_check.h"
 #include "app/pack_names.h"
 #include "app/window_host.h"
+#include "engine/context.h"
 #include "engine/core/asked_names.h"
 #include "engine/core/log.h"
 
 int main(int argc, char** argv) {
+    // The engine's services for this run; an exit() from inside a library leaves them standing.
+    engine::Context engine;
     std::vector<std::string> args(argv + 1, argv + argc);
     bv::ProgramOptions options;
     std::string error;

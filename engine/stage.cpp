@@ -13,31 +13,12 @@
 
 namespace engine {
 
-Stage& Stage::instance() {
-    // Never destroyed: a process that ends without the host's shutdown (exit()
-    // from a library) must not tear its scenes down into the event dispatcher
-    // and action manager, which static destruction may have taken already.
-    static Stage& stage = *new Stage;
-    return stage;
-}
-
-void Stage::setFrameSize(int width, int height) {
-    if (width <= 0 || height <= 0) return;
-    frameSize_ = Size(static_cast<float>(width), static_cast<float>(height));
-}
-
-void Stage::setDesignResolution(float width, float height, ResolutionPolicy) {
-    if (width <= 0 || height <= 0) return;
-    designSize_ = Size(width, height);
-}
-
-Vec2 Stage::pixelToDesign(float px, float py) const {
-    return {px / getScaleX(), (frameSize_.height - py) / getScaleY()};
-}
-
 void Stage::setAnimationInterval(double seconds) {
     if (seconds > 0) interval_ = seconds;
 }
+
+Stage::Stage() = default;
+Stage::~Stage() = default;
 
 // ---------------------------------------------------------------- scenes
 
@@ -283,8 +264,7 @@ void Stage::reset() {
     TextureCache::instance().purge();
     sceneLeft_ = false;
     viewName_.clear();
-    frameSize_ = Size(960, 640);
-    designSize_ = Size(960, 640);
+    View::instance().reset();
     interval_ = 1.0 / 30.0;
     frame_ = 0;
     animating_ = true;

@@ -17,6 +17,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/ref.h"
 #include "engine/input/events.h"
+#include "engine/scene/view.h"
 
 namespace engine {
 
@@ -30,7 +31,7 @@ enum class ResolutionPolicy { ExactFit };
 
 class Stage {
 public:
-    // The process's one stage; it lives until the process ends and is never destroyed.
+    // The current engine context's stage (engine/context.h).
     static Stage& instance();
 
     // --- view ---
@@ -40,20 +41,22 @@ public:
     const std::string& getViewName() const { return viewName_; }
     void setGLContextAttrs(const GLContextAttrs& a) { glAttrs_ = a; }
     const GLContextAttrs& getGLContextAttrs() const { return glAttrs_; }
-    // The frame in pixels (the window's or the headless framebuffer's size).
-    void setFrameSize(int width, int height);
-    Size getFrameSize() const { return frameSize_; }
-    // Design resolution; with exact fit the design space is stretched to the frame.
-    void setDesignResolution(float width, float height, ResolutionPolicy policy);
-    Size getDesignResolution() const { return designSize_; }
+    // The frame in pixels (the window's or the headless framebuffer's size) and
+    // the design resolution stretched to it: the context's view (engine/scene/view.h).
+    void setFrameSize(int width, int height) { View::instance().setFrameSize(width, height); }
+    Size getFrameSize() const { return View::instance().frameSize(); }
+    void setDesignResolution(float width, float height, ResolutionPolicy) {
+        View::instance().setDesignResolution(width, height);
+    }
+    Size getDesignResolution() const { return View::instance().designResolution(); }
     // The visible design area (the whole design size under exact fit).
-    Size getVisibleSize() const { return designSize_; }
+    Size getVisibleSize() const { return View::instance().visibleSize(); }
     Vec2 getVisibleOrigin() const { return {0, 0}; }
     // Pixels per design unit on each axis.
-    float getScaleX() const { return designSize_.width > 0 ? frameSize_.width / designSize_.width : 1; }
-    float getScaleY() const { return designSize_.height > 0 ? frameSize_.height / designSize_.height : 1; }
+    float getScaleX() const { return View::instance().scaleX(); }
+    float getScaleY() const { return View::instance().scaleY(); }
     // Pixel position (origin top left, y down) to design coordinates.
-    Vec2 pixelToDesign(float px, float py) const;
+    Vec2 pixelToDesign(float px, float py) const { return View::instance().pixelToDesign(px, py); }
     void setDisplayStats(bool on) { displayStats_ = on; }
     bool isDisplayStats() const { return displayStats_; }
 
@@ -126,7 +129,9 @@ public:
     void reset();
 
 private:
-    Stage() = default;
+    friend class Context;
+    Stage();
+    ~Stage();
     struct InputEvent {
         enum Kind { Began, Moved, Ended, Cancelled, KeyDown, KeyUp } kind;
         int id;
@@ -140,8 +145,6 @@ private:
 
     std::string viewName_;
     GLContextAttrs glAttrs_;
-    Size frameSize_{960, 640};
-    Size designSize_{960, 640};
     bool displayStats_ = false;
     double interval_ = 1.0 / 30.0;
     int64_t frame_ = 0;

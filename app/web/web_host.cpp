@@ -25,6 +25,7 @@
 #include "app/pack_names.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/web_audio_backend.h"
+#include "engine/context.h"
 #include "engine/core/background_work.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -80,6 +81,7 @@ struct WebHost {
 };
 
 WebHost* g_host = nullptr;
+engine::Context* g_context = nullptr;
 
 int launch() {
     WebHost& h = *g_host;
@@ -244,6 +246,8 @@ EMSCRIPTEN_KEEPALIVE void bv_host_print_stats() {
 
 // The browser build has no exceptions: a throw aborts the program.
 int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
+    // The engine's services, for as long as the page lives (past main's return).
+    bv::g_context = new engine::Context;
     std::vector<std::string> args(argv + 1, argv + argc);
     bv::ProgramOptions options;
     std::string error;

@@ -9,11 +9,6 @@ namespace engine {
 
 AudioEngine::AudioEngine() : backend_(std::make_unique<SilentAudioBackend>()) {}
 
-AudioEngine& AudioEngine::instance() {
-    static AudioEngine engine;
-    return engine;
-}
-
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     if (backend_) backend_->stopAllEffects(), backend_->stopMusic();
     backend_ = backend ? std::move(backend) : std::make_unique<SilentAudioBackend>();

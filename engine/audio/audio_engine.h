@@ -53,6 +53,7 @@ public:
 
 class AudioEngine {
 public:
+    // The current engine context's (engine/context.h).
     static AudioEngine& instance();
     // Installs the backend (the engine owns it). Default: silent.
     void setBackend(std::unique_ptr<AudioBackend> backend);
@@ -81,6 +82,7 @@ public:
     void reset();
 
 private:
+    friend class Context;
     AudioEngine();
     std::unique_ptr<AudioBackend> backend_;
     float musicVolume_ = 1.0f;

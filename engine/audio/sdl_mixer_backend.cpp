@@ -78,7 +78,6 @@ SdlMixerBackend::SdlMixerBackend()
           return ahead && decodeOne(ahead);
       }) {
     ahead_->owner = this;
-    MainThreadQueue::instance();  // decodes are announced through it
 }
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open() {

@@ -5,20 +5,7 @@
 namespace engine::asked {
 namespace {
 
-struct Notes {
-    bool on = false;
-    bool building = false;
-    std::string running;            // the screen running, "" before the first
-    int64_t runningSince = -1;      // the frame it started in (its build's frame)
-    std::set<AskedName> unclaimed;  // asked while a screen was built, or before any ran
-    std::map<AskedName, std::set<std::string>> names;
-    std::map<AskedName, std::set<std::string>> askedBuilding;  // asked while that screen was built
-};
-
-Notes& notes() {
-    static Notes n;
-    return n;
-}
+Notes& notes() { return Notes::current(); }
 
 }  // namespace
 

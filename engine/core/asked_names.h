@@ -9,6 +9,7 @@
 // (from Scene::init until the stage is handed that scene), else the running one.
 // Names asked before any screen runs go to the first screen handed over.
 #include <compare>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -61,6 +62,20 @@ std::map<AskedName, std::set<std::string>> names();
 // it started in (what its first frame needs), each with those screens: a part
 // of names().
 std::map<AskedName, std::set<std::string>> namesAskedWhileBuilding();
+
+// What one engine context has noted (engine/context.h); the functions above
+// use the current context's.
+struct Notes {
+    bool on = false;
+    bool building = false;
+    std::string running;            // the screen running, "" before the first
+    int64_t runningSince = -1;      // the frame it started in (its build's frame)
+    std::set<AskedName> unclaimed;  // asked while a screen was built, or before any ran
+    std::map<AskedName, std::set<std::string>> names;
+    std::map<AskedName, std::set<std::string>> askedBuilding;  // asked while that screen was built
+    // The current context's.
+    static Notes& current();
+};
 
 }  // namespace asked
 }  // namespace engine

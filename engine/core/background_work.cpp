@@ -31,10 +31,7 @@ void lowerThisThreadsPriority() {
 
 class ThreadedWork final : public BackgroundWork {
 public:
-    explicit ThreadedWork(int threads) : threadCount_(std::max(1, threads)) {
-        // Jobs post to the main-thread queue until the workers stop: it must outlive them.
-        MainThreadQueue::instance();
-    }
+    explicit ThreadedWork(int threads) : threadCount_(std::max(1, threads)) {}
     ~ThreadedWork() override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -136,20 +133,15 @@ private:
     std::deque<Job> jobs_;
 };
 
-std::unique_ptr<BackgroundWork> makeDefaultWork() {
+}  // namespace
+
+std::unique_ptr<BackgroundWork> makePlatformWork() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     return makeBetweenFramesWork();
 #else
     return makeThreadedWork(defaultWorkerThreads());
 #endif
 }
-
-std::unique_ptr<BackgroundWork>& current() {
-    static std::unique_ptr<BackgroundWork> work = makeDefaultWork();
-    return work;
-}
-
-}  // namespace
 
 std::unique_ptr<BackgroundWork> makeThreadedWork(int threads) { return std::make_unique<ThreadedWork>(threads); }
 
@@ -163,13 +155,6 @@ int defaultWorkerThreads() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
 #endif
     return std::clamp(cores - 1, 1, 2);
-}
-
-BackgroundWork& backgroundWork() { return *current(); }
-
-void setBackgroundWork(std::unique_ptr<BackgroundWork> work) {
-    current()->cancelAndWait();
-    current() = work ? std::move(work) : makeDefaultWork();
 }
 
 struct SteppedWork::State {

@@ -3,7 +3,7 @@
 // come. Where there are threads it runs on worker threads at a lower priority
 // than the frame loop; where there are none (the browser build) the same jobs
 // run on the main thread between frames, in the idle time the host hands
-// over. A job never touches the scene graph or the engine's singletons: it
+// over. A job never touches the scene graph or the engine's services: it
 // works on what it was given and hands its result to the main thread through
 // the main-thread queue.
 #include <chrono>
@@ -64,11 +64,14 @@ std::unique_ptr<BackgroundWork> makeBetweenFramesWork();
 // on, at least one and at most two, so that the frame loop keeps a core.
 int defaultWorkerThreads();
 
-// The engine's background work: threaded where the platform has threads,
-// between frames where it has none. Lives until the process ends.
+// The platform's form: threaded where the platform has threads, between frames
+// where it has none.
+std::unique_ptr<BackgroundWork> makePlatformWork();
+
+// The current engine context's background work (engine/context.h); any thread.
 BackgroundWork& backgroundWork();
 // Replaces it (tests, and a host that wants another form); the old one is
-// cancelled and waited for first. Null restores the platform's default.
+// cancelled and waited for first. Null restores the platform's form.
 void setBackgroundWork(std::unique_ptr<BackgroundWork> work);
 
 }  // namespace engine

@@ -17,8 +17,7 @@
 namespace engine {
 namespace {
 
-bool g_echo = true;
-LogLevel g_consoleLevel = LogLevel::Info;
+using LogFile = LogState::File;
 
 // A log line longer than this is cut in the file (the trace keeps it whole).
 constexpr size_t kMaxFileLineBytes = 8 * 1024;
@@ -28,24 +27,9 @@ constexpr size_t kMaxFileLineBytes = 8 * 1024;
 constexpr off_t kReservedBytes = 16 * 1024;
 [[maybe_unused]] constexpr off_t kReserveStep = 64 * 1024;  // unused where there is no fallocate
 
-// The log file; lines may come from any thread, so it has a lock of its own.
-struct LogFile {
-    std::mutex mutex;
-    int fd = -1;
-    off_t size = 0;           // bytes written
-    off_t allocatedTo = 0;    // disk space is allocated up to here
-    bool canAllocate = true;  // false where the file system cannot allocate ahead
-    bool stopped = false;
-};
-LogFile& logFile() {
-    static LogFile f;
-    return f;
-}
+LogFile& logFile() { return LogState::current().file; }
 
-std::set<std::pair<std::string, std::string>>& reported() {
-    static std::set<std::pair<std::string, std::string>> s;
-    return s;
-}
+std::set<std::pair<std::string, std::string>>& reported() { return LogState::current().reported; }
 
 bool writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -121,6 +105,15 @@ std::string reasonOf(int error) {
     return error == ENOSPC || error == EDQUOT ? std::string("the disk is full") : std::string(strerror(error));
 }
 
+void closeFile(LogFile& f) {
+    std::lock_guard<std::mutex> lock(f.mutex);
+    if (f.fd < 0) return;
+    // Gives back the space allocated ahead of the end.
+    if (f.allocatedTo > f.size) truncateTo(f.fd, f.size);
+    close(f.fd);
+    f.fd = -1;
+}
+
 void writeToFile(const std::string& text, LogLevel level) {
     LogFile& f = logFile();
     std::lock_guard<std::mutex> lock(f.mutex);
@@ -156,7 +149,8 @@ const char* logLevelName(LogLevel level) {
 }
 
 void logText(const std::string& text, LogLevel level) {
-    if (g_echo && level >= g_consoleLevel) {
+    const LogState& state = LogState::current();
+    if (state.echo && level >= state.consoleLevel) {
         if (level >= LogLevel::Warning)
             fprintf(stderr, "[brightvale] %s: %s\n", logLevelName(level), text.c_str());
         else
@@ -194,11 +188,11 @@ void logError(const char* fmt, ...) {
     va_end(ap);
 }
 
-void setLogEcho(bool echo) { g_echo = echo; }
+void setLogEcho(bool echo) { LogState::current().echo = echo; }
 
-void setConsoleLevel(LogLevel lowest) { g_consoleLevel = lowest; }
+void setConsoleLevel(LogLevel lowest) { LogState::current().consoleLevel = lowest; }
 
-LogLevel getConsoleLevel() { return g_consoleLevel; }
+LogLevel getConsoleLevel() { return LogState::current().consoleLevel; }
 
 bool openLogFile(const std::string& path, const std::string& header) {
     closeLogFile();
@@ -224,15 +218,7 @@ bool openLogFile(const std::string& path, const std::string& header) {
     return true;
 }
 
-void closeLogFile() {
-    LogFile& f = logFile();
-    std::lock_guard<std::mutex> lock(f.mutex);
-    if (f.fd < 0) return;
-    // Gives back the space allocated ahead of the end.
-    if (f.allocatedTo > f.size) truncateTo(f.fd, f.size);
-    close(f.fd);
-    f.fd = -1;
-}
+void closeLogFile() { closeFile(logFile()); }
 
 void reportMissing(const std::string& what, const std::string& name) {
     if (!reported().insert({what, name}).second) return;
@@ -247,5 +233,7 @@ void reportMalformed(const std::string& what, const std::string& name, const std
 }
 
 void resetMissingReports() { reported().clear(); }
+
+LogState::~LogState() { closeFile(file); }
 
 }  // namespace engine

@@ -3,7 +3,12 @@
 // event (its text only, whatever its level), written to the log file when one
 // is open, and echoed to standard error from a level up (Info by default), so
 // that the game's diagnostics do not drown the lines a person should read.
+#include <sys/types.h>
+
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -52,5 +57,30 @@ void reportMissing(const std::string& what, const std::string& name);
 void reportMalformed(const std::string& what, const std::string& name, const std::string& line);
 // Forgets what has been reported (tests and each launch start from a clean slate).
 void resetMissingReports();
+
+// What the log keeps for one engine context (engine/context.h); the functions
+// above use the current context's.
+struct LogState {
+    // The log file; lines may come from any thread, so it has a lock of its own.
+    struct File {
+        std::mutex mutex;
+        int fd = -1;
+        off_t size = 0;           // bytes written
+        off_t allocatedTo = 0;    // disk space is allocated up to here
+        bool canAllocate = true;  // false where the file system cannot allocate ahead
+        bool stopped = false;
+    };
+    bool echo = true;
+    LogLevel consoleLevel = LogLevel::Info;
+    File file;
+    std::set<std::pair<std::string, std::string>> reported;  // what + name
+
+    LogState() = default;
+    ~LogState();  // closes the file
+    LogState(const LogState&) = delete;
+    LogState& operator=(const LogState&) = delete;
+    // The current context's.
+    static LogState& current();
+};
 
 }  // namespace engine

@@ -2,11 +2,6 @@
 
 namespace engine {
 
-MainThreadQueue& MainThreadQueue::instance() {
-    static MainThreadQueue q;
-    return q;
-}
-
 void MainThreadQueue::post(std::function<void()> task) {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.push_back(std::move(task));

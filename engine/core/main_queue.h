@@ -9,6 +9,7 @@ namespace engine {
 
 class MainThreadQueue {
 public:
+    // The current engine context's (engine/context.h).
     static MainThreadQueue& instance();
     // Safe from any thread. The task runs on the main thread at the next drain.
     void post(std::function<void()> task);

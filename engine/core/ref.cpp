@@ -35,11 +35,6 @@ WeakBlock* Ref::weakBlock() {
     return weak_;
 }
 
-AutoreleasePool& AutoreleasePool::instance() {
-    static AutoreleasePool pool;
-    return pool;
-}
-
 void AutoreleasePool::drain() {
     draining_.swap(objects_);
     for (Ref* r : draining_) r->release();

@@ -137,6 +137,7 @@ auto whileAlive(T* object, F fn) {
 // Objects autoreleased during a frame; the stage drains it at the frame's end.
 class AutoreleasePool {
 public:
+    // The current engine context's (engine/context.h).
     static AutoreleasePool& instance();
     void add(Ref* r) { objects_.push_back(r); }
     // Releases every pooled object once (objects added while draining are kept for the next drain).

@@ -8,12 +8,7 @@
 namespace engine::trace {
 namespace {
 
-std::vector<Recorder*>& recorders() {
-    static std::vector<Recorder*> list;
-    return list;
-}
-double g_time = 0;
-int64_t g_frame = 0;
+std::vector<Recorder*>& recorders() { return TraceState::current().recorders; }
 
 // Text as valid UTF-8: each byte that does not start a well-formed sequence
 // becomes U+FFFD, so that every trace line stays valid JSON.
@@ -137,17 +132,19 @@ void removeRecorder(Recorder* r) {
 }
 
 void setClock(double seconds, int64_t frame) {
-    g_time = seconds;
-    g_frame = frame;
+    TraceState& state = TraceState::current();
+    state.time = seconds;
+    state.frame = frame;
 }
 
-double now() { return g_time; }
-int64_t currentFrame() { return g_frame; }
+double now() { return TraceState::current().time; }
+int64_t currentFrame() { return TraceState::current().frame; }
 
 void emit(const std::string& ev, std::vector<Field> fields) {
-    auto& list = recorders();
-    if (list.empty()) return;
-    Event e{g_time, g_frame, ev, std::move(fields)};
+    TraceState& state = TraceState::current();
+    if (state.recorders.empty()) return;
+    Event e{state.time, state.frame, ev, std::move(fields)};
+    const auto& list = state.recorders;
     // A recorder may remove itself while being told; iterate over a copy.
     auto copy = list;
     for (Recorder* r : copy) r->onEvent(e);

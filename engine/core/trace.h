@@ -95,4 +95,14 @@ int64_t currentFrame();
 // Records an event with the current time stamp.
 void emit(const std::string& ev, std::vector<Field> fields = {});
 
+// The recorders and the clock of one engine context (engine/context.h); the
+// functions above use the current context's.
+struct TraceState {
+    std::vector<Recorder*> recorders;
+    double time = 0;
+    int64_t frame = 0;
+    // The current context's.
+    static TraceState& current();
+};
+
 }  // namespace engine::trace

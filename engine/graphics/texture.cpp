@@ -24,11 +24,6 @@ Texture::Texture(Image image, std::string path)
     pixels_.swap(one);
 }
 
-TextureCache& TextureCache::instance() {
-    static TextureCache cache;
-    return cache;
-}
-
 TextureCache::TextureCache() : prefetcher_([this](PrefetchedPicture& picture) { arrived(picture); }) {}
 
 Texture* TextureCache::use(Entry& entry) {

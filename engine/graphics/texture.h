@@ -55,6 +55,7 @@ private:
 // first. See docs/rendering.md.
 class TextureCache {
 public:
+    // The current engine context's (engine/context.h).
     static TextureCache& instance();
 
     // The texture for an image file found through the search paths, loading it on
@@ -129,6 +130,7 @@ public:
     void resetStats() { stats_ = {}; }
 
 private:
+    friend class Context;
     TextureCache();
     static constexpr uint32_t kUnwanted = UINT32_MAX;
     struct Entry {

@@ -64,8 +64,6 @@ PicturePrefetcher::PicturePrefetcher(Arrival arrival)
           return shared && decodeOne(shared);
       }) {
     shared_->arrival = std::move(arrival);
-    // Decodes arrive through the queue: it must outlive this object.
-    MainThreadQueue::instance();
 }
 
 PicturePrefetcher::~PicturePrefetcher() { reset(); }

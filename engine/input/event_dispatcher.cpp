@@ -33,12 +33,6 @@ EventListenerPhysicsContact* EventListenerPhysicsContact::create() {
     return l;
 }
 
-EventDispatcher& EventDispatcher::instance() {
-    // Never destroyed: a node destroyed during static destruction still unregisters here.
-    static EventDispatcher& d = *new EventDispatcher;
-    return d;
-}
-
 void EventDispatcher::add(EventListener* l) {
     l->registered_ = true;
     l->removed_ = false;

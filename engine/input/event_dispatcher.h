@@ -12,7 +12,7 @@ namespace engine {
 
 class EventDispatcher {
 public:
-    // The process's one event dispatcher; it lives until the process ends and is never destroyed.
+    // The current engine context's event dispatcher (engine/context.h).
     static EventDispatcher& instance();
 
     // Registers listener for node's lifetime; ordered by where node is drawn.

@@ -36,15 +36,7 @@ bool writePng(const std::string& path, const uint8_t* premultiplied, int width, 
 
 }  // namespace
 
-ScreenCapture& ScreenCapture::instance() {
-    static ScreenCapture capture;
-    return capture;
-}
-
-ScreenCapture::ScreenCapture() {
-    // The queue must outlive this object: completions are posted to it until the worker stops.
-    MainThreadQueue::instance();
-}
+ScreenCapture::ScreenCapture() = default;
 
 ScreenCapture::~ScreenCapture() {
     {

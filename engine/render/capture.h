@@ -33,6 +33,7 @@ using CaptureCallback = std::function<void(bool succeeded, const std::string& pa
 
 class ScreenCapture {
 public:
+    // The current engine context's (engine/context.h).
     static ScreenCapture& instance();
     ScreenCapture();
     // Waits for frames being written; their completions are dropped.

@@ -7,12 +7,6 @@
 
 namespace engine {
 
-ActionManager& ActionManager::instance() {
-    // Never destroyed: a node destroyed during static destruction still leaves it.
-    static ActionManager& m = *new ActionManager;
-    return m;
-}
-
 void ActionManager::addTarget(Node* n) { targets_.push_back(n); }
 
 void ActionManager::removeTarget(Node* n) {

@@ -10,7 +10,7 @@ class Node;
 
 class ActionManager {
 public:
-    // The process's one action manager; it lives until the process ends and is never destroyed.
+    // The current engine context's action manager (engine/context.h).
     static ActionManager& instance();
     // Advances every running node's actions by dt; frame is the current frame
     // number (actions run in this frame start advancing at the next one).

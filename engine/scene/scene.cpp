@@ -1,7 +1,7 @@
 #include "engine/scene/scene.h"
 
 #include "engine/core/asked_names.h"
-#include "engine/stage.h"
+#include "engine/scene/view.h"
 
 namespace engine {
 
@@ -34,7 +34,7 @@ size_t PhysicsWorld::bodyCount() const { return scene_ ? countBodies(scene_) : 0
 bool Scene::init() {
     // Whatever the screen's layer asks for while it is built is that screen's.
     asked::sceneBuilding();
-    setContentSize(Stage::instance().getVisibleSize());
+    setContentSize(View::instance().visibleSize());
     setAnchorPoint({0.5f, 0.5f});
     setIgnoreAnchorPointForPosition(true);
     return true;
@@ -49,7 +49,7 @@ std::string Scene::describe() const {
 Layer* Layer::create() { return createAutoreleased<Layer>(); }
 
 bool Layer::init() {
-    setContentSize(Stage::instance().getVisibleSize());
+    setContentSize(View::instance().visibleSize());
     setAnchorPoint({0.5f, 0.5f});
     setIgnoreAnchorPointForPosition(true);
     return true;

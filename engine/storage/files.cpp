@@ -41,11 +41,6 @@ std::string findFile(const std::string& root, const std::vector<std::string>& se
 
 }  // namespace
 
-Files& Files::instance() {
-    static Files files;
-    return files;
-}
-
 void Files::setRootPath(const std::string& dir) {
     root_ = dir;
     if (!root_.empty() && root_.back() != '/') root_ += '/';

@@ -22,6 +22,7 @@ public:
         std::string fullPathFor(const std::string& name) const;
     };
 
+    // The current engine context's (engine/context.h).
     static Files& instance();
 
     // The asset pack's root folder; relative names are looked up below it first.
@@ -60,6 +61,7 @@ public:
     void resetForTests();
 
 private:
+    friend class Context;
     Files() = default;
     std::string root_;
     std::vector<std::string> searchPaths_;

@@ -38,11 +38,6 @@ bool fitsInt(long long v) { return v >= INT_MIN && v <= INT_MAX; }
 
 }  // namespace
 
-SettingsStore& SettingsStore::instance() {
-    static SettingsStore store;
-    return store;
-}
-
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::~SettingsStore() = default;

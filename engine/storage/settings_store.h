@@ -21,6 +21,7 @@ namespace engine {
 
 class SettingsStore {
 public:
+    // The current engine context's (engine/context.h).
     static SettingsStore& instance();
 
     // Opens (or creates) the database file and loads its values, replacing
@@ -56,6 +57,7 @@ public:
     void clearForTests();
 
 private:
+    friend class Context;
     SettingsStore();
     ~SettingsStore();
     void persist(const std::string& key, const SettingsValue& value);

@@ -3,33 +3,24 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/main_queue.h"
-#include "engine/graphics/texture.h"
-#include "engine/input/event_dispatcher.h"
 #include "engine/storage/files.h"
-#include "engine/storage/settings_store.h"
 
 namespace bvtest {
 
 void EngineTest::SetUp() {
     engine::setLogEcho(getenv("BV_QUIET") == nullptr);
-    engine::Stage::instance().reset();
-    engine::resetMissingReports();
-    engine::AudioEngine::instance().reset();
-    engine::TextureCache::instance().purge();
-    engine::Files::instance().resetForTests();
     engine::Files::instance().setRootPath(BV_TEST_ASSETS);
-    engine::SettingsStore::instance().clearForTests();
     engine::trace::addRecorder(&recorder);
 }
 
+// The scenes end before the derived fixture's members go; the context itself
+// goes with the fixture.
 void EngineTest::TearDown() {
     engine::Stage::instance().reset();
     engine::MainThreadQueue::instance().drain();
     engine::AutoreleasePool::instance().drain();
-    engine::trace::removeRecorder(&recorder);
 }
 
 engine::Scene* EngineTest::runEmptyScene() {

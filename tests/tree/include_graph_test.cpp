@@ -3,8 +3,7 @@
 // the layout gives them. The layers stand engine <- game <- platform <- app;
 // inside engine/ and game/ the folders stand one above the other as kLevels
 // has them, and a folder includes only its own files and those of lower rows.
-// No cycle between folders either way. The engine's known exceptions are a
-// list that only shrinks: one that has gone must leave the list too.
+// No cycle between folders either way, and no exception.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +38,7 @@ const std::vector<std::vector<std::string>> kLevels = {
     {"engine/ui"},
     {"engine/timeline"},
     {"engine/render"},  // the renderer and screen capture: above the scene graph
-    {"engine"},         // the stage
+    {"engine"},         // the stage and the engine context
     {"game/bridge"},
     {"game/services"},
     {"game/screen"},
@@ -48,12 +47,6 @@ const std::vector<std::vector<std::string>> kLevels = {
     {"game/shell"},
 };
 // clang-format on
-
-// Includes the engine still makes against its order, as "from -> to": the
-// engine's refactor empties this list (an entry that is no longer needed fails).
-const std::set<std::string> kKnownEngineExceptions = {
-    "engine/scene -> engine",
-};
 
 struct Include {
     std::string file;      // the including file, relative to the tree
@@ -108,7 +101,14 @@ std::vector<Include> readIncludes() {
     return out;
 }
 
-std::string edge(const Include& i) { return i.from + " -> " + i.to; }
+// Why an include inside engine/ or game/ breaks the order of its folders, or ""
+// when it keeps it (a folder's own files and those of lower rows).
+std::string orderBreak(const Include& i) {
+    if (i.from == i.to || layerOf(i.from) != layerOf(i.to) || levelOf(i.from) < 0 || levelOf(i.to) < 0) return "";
+    if (levelOf(i.to) < levelOf(i.from)) return "";
+    return i.from + " may not include " + i.to +
+           (levelOf(i.to) == levelOf(i.from) ? " (a folder beside it)" : " (a folder above it)");
+}
 
 // A cycle of the folder graph as "a -> b -> ... -> a", or "" when there is none.
 std::string findCycle(const std::map<std::string, std::set<std::string>>& graph) {
@@ -175,26 +175,15 @@ TEST_F(IncludeGraph, EveryFolderOfTheEngineAndTheGameHasItsPlace) {
 }
 
 TEST_F(IncludeGraph, InsideTheEngineAndTheGameNoFolderIncludesOneAboveItOrBesideIt) {
-    std::set<std::string> exceptionsSeen;
-    for (const Include& i : *includes) {
-        if (i.from == i.to || layerOf(i.from) != layerOf(i.to) || levelOf(i.from) < 0 || levelOf(i.to) < 0) continue;
-        if (levelOf(i.to) < levelOf(i.from)) continue;
-        if (kKnownEngineExceptions.count(edge(i))) {
-            exceptionsSeen.insert(edge(i));
-            continue;
-        }
-        ADD_FAILURE() << i.file << " includes " << i.target << ": " << i.from << " may not include " << i.to
-                      << (levelOf(i.to) == levelOf(i.from) ? " (a folder beside it)" : " (a folder above it)");
-    }
-    for (const std::string& known : kKnownEngineExceptions)
-        EXPECT_TRUE(exceptionsSeen.count(known))
-            << known << " is no longer included: remove it from the known exceptions";
+    for (const Include& i : *includes)
+        if (const std::string why = orderBreak(i); !why.empty())
+            ADD_FAILURE() << i.file << " includes " << i.target << ": " << why;
 }
 
 TEST_F(IncludeGraph, NoCycleBetweenFolders) {
     std::map<std::string, std::set<std::string>> graph;
     for (const Include& i : *includes)
-        if (i.from != i.to && !kKnownEngineExceptions.count(edge(i))) graph[i.from].insert(i.to);
+        if (i.from != i.to) graph[i.from].insert(i.to);
     EXPECT_EQ(findCycle(graph), "") << "folders that include each other";
 }
 
@@ -208,6 +197,24 @@ TEST(IncludeGraphCheck, FindsACycleAndOnlyACycle) {
     EXPECT_EQ(folderOf("game/scenes/spa.h"), "game/scenes");
     EXPECT_EQ(folderOf("platform/desktop/paint.h"), "platform");
     EXPECT_EQ(folderOf("app/driver.h"), "app");
+}
+
+// The order check on single includes: down and within a folder pass; up or beside fails.
+TEST(IncludeGraphCheck, RefusesAnIncludeUpOrBeside) {
+    const auto include = [](const std::string& file, const std::string& target) {
+        return Include{file, target, folderOf(file), folderOf(target)};
+    };
+    EXPECT_EQ(orderBreak(include("engine/stage.cpp", "engine/scene/scene.h")), "");
+    EXPECT_EQ(orderBreak(include("engine/scene/node.cpp", "engine/scene/node.h")), "");
+    EXPECT_EQ(orderBreak(include("game/shell/map.cpp", "engine/stage.h")), "") << "between layers is the layers' test";
+    EXPECT_EQ(orderBreak(include("engine/scene/scene.cpp", "engine/stage.h")),
+              "engine/scene may not include engine (a folder above it)");
+    EXPECT_EQ(orderBreak(include("engine/graphics/texture.cpp", "engine/render/renderer.h")),
+              "engine/graphics may not include engine/render (a folder above it)");
+    EXPECT_EQ(orderBreak(include("engine/action/ease.cpp", "engine/input/events.h")),
+              "engine/action may not include engine/input (a folder beside it)");
+    EXPECT_EQ(orderBreak(include("game/scenes/spa.cpp", "game/shell/map.h")),
+              "game/scenes may not include game/shell (a folder above it)");
 }
 
 }  // namespace
