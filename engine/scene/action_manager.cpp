@@ -40,7 +40,7 @@ void ActionManager::update(double dt, int64_t frame) {
         // A frozen screen (one that has started to leave) stands still.
         if (!node || !node->isRunning() || node->isFrozen()) continue;
         node->retain();  // a callback may remove the node from its parent
-        auto& list = node->actionList();
+        auto& list = node->actions_;
         const size_t n = list.size();
         bool holes = false;
         for (size_t k = 0; k < n && k < list.size(); ++k) {

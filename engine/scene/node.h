@@ -169,11 +169,9 @@ public:
     // node-to-world, alpha the displayed opacity 0..1.
     virtual void draw(DrawList& list, const AffineTransform& world, float alpha) {}
 
-    // Internal: the action list the action manager advances.
-    std::vector<RefPtr<Action>>& actionList() { return actions_; }
-
 private:
     friend class ActionManager;
+    friend struct TestAccess;  // the tests' view of the engine's internals (tests/support/engine_internals.h)
     void sortChildren() const;
     void detachChild(size_t index, bool cleanup);
     void updateActionRegistration();

@@ -8,6 +8,7 @@
 #include "engine/action/basic_actions.h"
 #include "engine/action/ease.h"
 #include "support/engine_fixture.h"
+#include "support/engine_internals.h"
 
 using namespace engine;
 
@@ -134,6 +135,22 @@ TEST_F(SequenceTiming, CallbackThatStopsItsNodeEndsTheChain) {
         Sequence::create({CallFunc::create([&] { node->stopAllActions(); }), CallFunc::create([&] { ++after; })}));
     frames(3);
     EXPECT_EQ(after, 0);
+    EXPECT_TRUE(TestAccess::actions(*node).empty()) << "the stopped chain is swept from its node";
+}
+
+// An action run from inside a frame (a callback's) is stamped with that frame
+// and first advances in the next, as one run between frames does.
+TEST_F(SequenceTiming, AnActionRunInAFrameAdvancesFromTheNext) {
+    RefPtr<Action> inner;
+    node->runAction(Sequence::create({DelayTime::create(0.1), CallFunc::create([&] {
+                                          inner = node->runAction(MoveBy::create(1.0, {30, 0}));
+                                      })}));
+    frames(3);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(TestAccess::startFrame(*inner), 3);
+    EXPECT_EQ(node->getPosition(), Vec2(0, 0)) << "not advanced in the frame it was run in";
+    frames(1);
+    EXPECT_NEAR(node->getPosition().x, 1, 1e-3);
 }
 
 TEST_F(SequenceTiming, CallbackThatRemovesItsNodeIsSafe) {

@@ -8,6 +8,7 @@
 
 #include "engine/input/event_dispatcher.h"
 #include "support/engine_fixture.h"
+#include "support/engine_internals.h"
 
 using namespace engine;
 
@@ -121,10 +122,13 @@ TEST_F(TouchDispatch, ListenerOfANodeOutsideTheRunningSceneIsSilent) {
 
 TEST_F(TouchDispatch, DestroyedNodeTakesItsListenersAlong) {
     Node* n = addListener("gone", 0, true, true);
-    n->removeFromParent();  // freed here
+    n->removeFromParent();  // freed at the frame's end
+    frames(1);
+    EXPECT_EQ(EventDispatcher::instance().listenerCount(), 0u);
+    EXPECT_EQ(TestAccess::listenersHeld(EventDispatcher::instance()), 1u) << "let go at the next dispatch";
     touch(0, {1, 1});
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(EventDispatcher::instance().listenerCount(), 0u);
+    EXPECT_EQ(TestAccess::listenersHeld(EventDispatcher::instance()), 0u);
 }
 
 TEST_F(TouchDispatch, FixedPriorityOrderAndOwnerLifetime) {
