@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/misuse.h"
 #include "engine/scene/action_base.h"
 #include "engine/scene/action_manager.h"
 #include "engine/scene/physics.h"
@@ -62,7 +63,10 @@ void Node::addChild(Node* child, int localZ, int tag) {
 }
 
 void Node::addChild(Node* child, int localZ) {
-    if (!child || child == this || child->parent_) return;
+    if (!child) return;  // a node that could not be made (its file is missing): said where it was made
+    if (BV_MISUSE_IF(child->parent_ == this, "a child added twice")) return;
+    if (BV_MISUSE_IF(child->parent_, "a child added to a second parent (remove it from the first)")) return;
+    if (BV_MISUSE_IF(isOrIsBelow(child), "a node added below itself")) return;
     child->retain();
     child->localZ_ = localZ;
     child->arrival_ = ++g_arrival;
@@ -73,6 +77,12 @@ void Node::addChild(Node* child, int localZ) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
+}
+
+bool Node::isOrIsBelow(const Node* node) const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (n == node) return true;
+    return false;
 }
 
 void Node::detachChild(size_t index, bool cleanup) {

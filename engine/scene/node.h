@@ -88,6 +88,10 @@ public:
     float getGlobalZOrder() const { return globalZ_; }
 
     // --- tree ---
+    // Retains child and makes it the last of its z. Null is ignored (a node
+    // that could not be made, said where it was made); a child that has a
+    // parent already, or is this node or one above it, is misuse
+    // (engine/core/misuse.h).
     void addChild(Node* child);
     void addChild(Node* child, int localZ);
     void addChild(Node* child, int localZ, const std::string& name);
@@ -174,6 +178,8 @@ private:
     friend struct TestAccess;  // the tests' view of the engine's internals (tests/support/engine_internals.h)
     void sortChildren() const;
     void detachChild(size_t index, bool cleanup);
+    // Whether node is this node or one of its ancestors.
+    bool isOrIsBelow(const Node* node) const;
     void updateActionRegistration();
 
     std::string name_;
