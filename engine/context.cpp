@@ -1,6 +1,7 @@
 #include "engine/context.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "engine/core/misuse.h"
 
@@ -11,9 +12,19 @@ namespace {
 // any thread (a worker's post, a log line).
 std::atomic<Context*> g_current{nullptr};
 
+// A process that ends through exit() destroys no context; the photo being
+// written is finished all the same, as the file a player waits for.
+void finishWritesAtExit() {
+    if (Context* c = g_current.load()) c->capture().finishWriting();
+}
+
 }  // namespace
 
-Context::Context() : registration_{g_current.load()}, work_(makePlatformWork()) { g_current = this; }
+Context::Context() : registration_{g_current.load()}, work_(makePlatformWork()) {
+    static const bool atExit = std::atexit(finishWritesAtExit) == 0;
+    (void)atExit;
+    g_current = this;
+}
 
 Context::~Context() {
     if (BV_MISUSE_IF(g_current.load() != this, "an engine context destroyed while one made after it lives"))

@@ -38,7 +38,9 @@ bool writePng(const std::string& path, const uint8_t* premultiplied, int width, 
 
 ScreenCapture::ScreenCapture() = default;
 
-ScreenCapture::~ScreenCapture() {
+ScreenCapture::~ScreenCapture() { finishWriting(); }
+
+void ScreenCapture::finishWriting() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;

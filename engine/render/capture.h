@@ -59,6 +59,9 @@ public:
     size_t pendingCount() const { return writing_.size(); }
     // Forgets waiting requests and drops the completions still to come (stage reset).
     void reset();
+    // Stops the worker once the frames handed to it are written (their
+    // completions are dropped). Later captures are not written.
+    void finishWriting();
 
 private:
     struct Request {
