@@ -72,5 +72,8 @@ void setBackgroundWork(std::unique_ptr<BackgroundWork> work) { context().setBack
 LogState& LogState::current() { return context().log(); }
 trace::TraceState& trace::TraceState::current() { return context().trace(); }
 asked::Notes& asked::Notes::current() { return context().askedNames(); }
+net::ConnectRule& net::currentConnectRule() { return context().connectRule(); }
+Timeline::ParsedFiles& Timeline::ParsedFiles::current() { return context().parsedTimelines(); }
+SceneFile::Origins& SceneFile::Origins::current() { return context().sceneFileOrigins(); }
 
 }  // namespace engine

@@ -21,12 +21,15 @@
 #include "engine/core/trace.h"
 #include "engine/graphics/texture.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/net/address_rule.h"
 #include "engine/render/capture.h"
 #include "engine/scene/action_manager.h"
 #include "engine/scene/view.h"
 #include "engine/stage.h"
 #include "engine/storage/files.h"
 #include "engine/storage/settings_store.h"
+#include "engine/timeline/scene_file.h"
+#include "engine/timeline/timeline.h"
 
 namespace engine {
 
@@ -63,6 +66,9 @@ public:
     View& view() { return view_; }
     Stage& stage() { return stage_; }
     ScreenCapture& capture() { return capture_; }
+    net::ConnectRule& connectRule() { return connectRule_; }
+    Timeline::ParsedFiles& parsedTimelines() { return timelines_; }
+    SceneFile::Origins& sceneFileOrigins() { return origins_; }
 
 private:
     // Restores the context before when it is destroyed, after every service:
@@ -83,11 +89,14 @@ private:
     std::unique_ptr<BackgroundWork> work_;  // its jobs post to the main-thread queue
     Files files_;
     SettingsStore settings_;
+    net::ConnectRule connectRule_;
     AudioEngine audio_;
     TextureCache textures_;
     ActionManager actions_;
     EventDispatcher dispatcher_;
     View view_;
+    Timeline::ParsedFiles timelines_;
+    SceneFile::Origins origins_;
     Stage stage_;
     ScreenCapture capture_;
 };

@@ -76,10 +76,7 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-ConnectRule& currentRule() {
-    static ConnectRule rule;
-    return rule;
-}
+ConnectRule& currentRule() { return currentConnectRule(); }
 
 }  // namespace
 

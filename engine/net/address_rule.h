@@ -73,5 +73,7 @@ private:
 // The rule transfers started from now on follow (default: public addresses only).
 void setConnectRule(const ConnectRule& rule);
 const ConnectRule& connectRule();
+// The current engine context's rule (engine/context.h), which the two above set and read.
+ConnectRule& currentConnectRule();
 
 }  // namespace engine::net

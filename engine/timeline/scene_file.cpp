@@ -202,21 +202,9 @@ struct Loader {
 
 // While names are noted: every node a scene file made, with the file and its
 // path below the file's root, so that a lookup the game makes names the file's node.
-struct Origin {
-    WeakRef<Node> node;  // an entry whose node is gone is stale: the address may be reused
-    std::string file;
-    std::string path;
-};
+using Origins = SceneFile::Origins;
 
-struct Origins {
-    std::unordered_map<const Node*, Origin> byNode;
-    size_t pruneAt = 1024;
-};
-
-Origins& origins() {
-    static Origins o;
-    return o;
-}
+Origins& origins() { return Origins::current(); }
 
 void rememberBelow(Node* node, const std::string& file, const std::string& path) {
     for (Node* c : node->getChildren()) {

@@ -1,6 +1,8 @@
 #pragma once
 // Loads our scene files (JSON, see docs/scene-files.md) into node trees.
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 
 #include "engine/scene/node.h"
 
@@ -16,6 +18,19 @@ public:
     static void noteAskedNode(const Node* node);
     // Deepest nesting of nodes and embedded files (the largest file read is scenejson::kMaxFileBytes).
     static constexpr int kMaxDepth = 64;
+
+    // The file and path each node made from a scene file came from, in one
+    // engine context (engine/context.h); load uses the current context's.
+    struct Origin {
+        WeakRef<Node> node;  // an entry whose node is gone is stale: the address may be reused
+        std::string file;
+        std::string path;
+    };
+    struct Origins {
+        std::unordered_map<const Node*, Origin> byNode;
+        size_t pruneAt = 1024;
+        static Origins& current();
+    };
 };
 
 }  // namespace engine

@@ -84,8 +84,7 @@ bool parseKey(json_t* j, Timeline::Data::Property p, Timeline::Data::Key& k) {
 
 // Cached per file so that the many nodes that attach the same file share one parse.
 std::map<std::string, std::shared_ptr<const Timeline::Data>>& cache() {
-    static std::map<std::string, std::shared_ptr<const Timeline::Data>> c;
-    return c;
+    return Timeline::ParsedFiles::current().byName;
 }
 
 std::shared_ptr<const Timeline::Data> parse(const std::string& file) {

@@ -4,6 +4,7 @@
 // speed; one named animation plays at a time. The node holds it only while it
 // runs there (until the node's actions are stopped): code that keeps using a
 // timeline retains it (RefPtr), and it stays harmless once its node is gone.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     double step(double dt) override;
 
     struct Data;
+    // The files parsed in one engine context (engine/context.h), by name; create uses the current context's.
+    struct ParsedFiles {
+        std::map<std::string, std::shared_ptr<const Data>> byName;
+        static ParsedFiles& current();
+    };
 
 private:
     Timeline() = default;
