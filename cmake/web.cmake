@@ -59,9 +59,22 @@ if(BV_WEB_SETTINGS STREQUAL "sqlite")
   list(APPEND BV_WEB_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/storage/settings_file.cpp)
   list(APPEND BV_WEB_ENGINE_LIBRARIES bv_web_sqlite3)
 endif()
+# The rasterizer's pixel loops and their choice, twice: as every browser runs
+# them (the plain C++ loops), and with WebAssembly SIMD, where emscripten
+# compiles the SSE2 loops' intrinsics to 128-bit vector instructions. The page
+# loads the SIMD program where the browser validates SIMD, else the plain one;
+# all else is one set of objects linked into both.
+file(GLOB BV_WEB_RASTER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/graphics/raster*.cpp
+     ${CMAKE_SOURCE_DIR}/engine/graphics/spans.cpp)
+list(REMOVE_ITEM BV_WEB_ENGINE_SOURCES ${BV_WEB_RASTER_SOURCES})
 add_library(bv_engine STATIC ${BV_WEB_ENGINE_SOURCES})
 target_include_directories(bv_engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(bv_engine PUBLIC ${BV_WEB_ENGINE_LIBRARIES})
+foreach(variant plain simd)
+  add_library(bv_raster_${variant} OBJECT ${BV_WEB_RASTER_SOURCES})
+  target_include_directories(bv_raster_${variant} PRIVATE ${CMAKE_SOURCE_DIR})
+endforeach()
+target_compile_options(bv_raster_simd PRIVATE -msimd128 -msse2)
 
 file(GLOB_RECURSE BV_GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
 add_library(bv_game STATIC ${BV_GAME_SOURCES})
@@ -101,9 +114,12 @@ target_compile_definitions(bv_host PUBLIC BV_DEFAULT_ASSETS="/pack" PRIVATE BV_V
 # The program: brightvale.js and brightvale.wasm, loaded by the page.
 file(GLOB BV_WEB_LIBRARIES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/library_*.js
      ${CMAKE_SOURCE_DIR}/app/web/library_*.js)
+# brightvale-simd.js and brightvale-simd.wasm: the same with the SIMD loops.
 add_executable(brightvale app/web/web_host.cpp)
-target_link_libraries(brightvale PRIVATE bv_host)
-set_target_properties(brightvale PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BV_WEB_OUT} LINK_DEPENDS "${BV_WEB_LIBRARIES}")
+add_executable(brightvale_simd app/web/web_host.cpp)
+target_link_libraries(brightvale PRIVATE bv_host bv_raster_plain)
+target_link_libraries(brightvale_simd PRIVATE bv_host bv_raster_simd)
+set_target_properties(brightvale_simd PROPERTIES OUTPUT_NAME brightvale-simd)
 set(BV_WEB_LINK_OPTIONS
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
@@ -113,12 +129,16 @@ set(BV_WEB_LINK_OPTIONS
 foreach(lib ${BV_WEB_LIBRARIES})
   list(APPEND BV_WEB_LINK_OPTIONS "--js-library=${lib}")
 endforeach()
-target_link_options(brightvale PRIVATE ${BV_WEB_LINK_OPTIONS})
-add_dependencies(brightvale assets)
+foreach(program brightvale brightvale_simd)
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BV_WEB_OUT}
+                        LINK_DEPENDS "${BV_WEB_LIBRARIES}")
+  target_link_options(${program} PRIVATE ${BV_WEB_LINK_OPTIONS})
+  add_dependencies(${program} assets)
+endforeach()
 
 # The settings store's bench (bench/web; make web-bench): not part of the site.
 add_executable(settings_bench EXCLUDE_FROM_ALL bench/web/settings_bench.cpp)
-target_link_libraries(settings_bench PRIVATE bv_engine)
+target_link_libraries(settings_bench PRIVATE bv_engine bv_raster_plain)
 set_target_properties(settings_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 target_link_options(settings_bench PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
                     "--js-library=${CMAKE_SOURCE_DIR}/platform/web/library_storage.js")
@@ -135,6 +155,7 @@ add_custom_command(
   COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_SOURCE_DIR}/scripts/web-site.py --page ${CMAKE_SOURCE_DIR}/app/web/page
           --pack ${BV_ASSETS_DIR} --scripts ${CMAKE_SOURCE_DIR}/tests/playthroughs --out ${BV_WEB_OUT}
   COMMAND ${CMAKE_COMMAND} -E touch ${BV_WEB_OUT}/.site
-  DEPENDS ${BV_WEB_PAGE} ${BV_PLAYTHROUGHS} ${BV_ASSETS_DIR}/.stamp brightvale ${CMAKE_SOURCE_DIR}/scripts/web-site.py
+  DEPENDS ${BV_WEB_PAGE} ${BV_PLAYTHROUGHS} ${BV_ASSETS_DIR}/.stamp brightvale brightvale_simd
+          ${CMAKE_SOURCE_DIR}/scripts/web-site.py
   COMMENT "Laying out the site in ${BV_WEB_OUT}")
 add_custom_target(web_site ALL DEPENDS ${BV_WEB_OUT}/.site)

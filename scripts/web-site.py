@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Lays out the browser build's site beside the program (brightvale.js,
-brightvale.wasm): the page's files, the asset pack under pack/ with an index
+brightvale.wasm, and brightvale-simd.* for browsers with WebAssembly SIMD): the page's files, the asset pack under pack/ with an index
 of its files, and the playthrough scripts under scripts/ with theirs. Every
 file that gzip makes at least a tenth smaller gets a .gz copy beside it, which
 make web-serve (and any server set up to) sends to browsers that accept gzip.
@@ -16,7 +16,7 @@ import shutil
 import sys
 
 # What the program and the page are, besides what is copied.
-PROGRAM = ("brightvale.js", "brightvale.wasm")
+PROGRAM = ("brightvale.js", "brightvale.wasm", "brightvale-simd.js", "brightvale-simd.wasm")
 # Kept compressed only when that saves at least this share.
 MIN_SAVING = 0.10
 
@@ -102,10 +102,11 @@ def main():
         return sum(n for rel, n in transfer.items() if rel.startswith(prefix))
 
     mib = 1024 * 1024
-    print("web site: %s: wasm %.2f MiB, script %.2f MiB, page %.2f MiB, pack %.2f MiB (%d files) as sent" % (
-        out, total("brightvale.wasm") / mib, total("brightvale.js") / mib,
-        sum(n for rel, n in transfer.items() if "/" not in rel and not rel.startswith("brightvale.")) / mib,
-        total("pack/") / mib, sum(1 for rel in transfer if rel.startswith("pack/"))))
+    page = sum(n for rel, n in transfer.items() if "/" not in rel and not rel.startswith("brightvale"))
+    print("web site: %s: wasm %.2f MiB (SIMD %.2f MiB), script %.2f MiB, page %.2f MiB, pack %.2f MiB (%d files) "
+          "as sent" % (out, total("brightvale.wasm") / mib, total("brightvale-simd.wasm") / mib,
+                       total("brightvale.js") / mib, page / mib, total("pack/") / mib,
+                       sum(1 for rel in transfer if rel.startswith("pack/"))))
     return 0
 
 

@@ -229,34 +229,41 @@ async function sameSessionEverywhere() {
   assert(run.status === 0, 'the native run ended with status ' + run.status + ':\n' + run.stderr);
   const nativeTrace = fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8').trimEnd().split('\n');
 
-  // The browser: the page's script mode, on a server whose page has the finer clock for the timings.
-  const origin = await serve(['--no-feeds', '--isolated']);
-  const page = await openPage(origin + '/?script=browser.script&feeds=off&parental-gate=on&seed=' + SEED +
-                              '&stats=1&draw-every-frame=1');
-  const r = await scriptResult(page);
-  await browser.send('Target.closeTarget', {targetId: page.targetId});
-  assert(r.status === 0, 'the browser run ended with status ' + r.status + ':\n' + r.stderr.join('\n'));
-  const webTrace = r.trace.trimEnd().split('\n');
-  fs.mkdirSync(path.join(out, 'browser', 'shots'), {recursive: true});
-  fs.writeFileSync(path.join(out, 'browser', 'trace.jsonl'), r.trace);
-
   figures.push('frame time, the session drawn every frame (' + nativeTrace.length + ' trace events):');
   figures.push('  native headless (' + path.relative(ROOT, native) + '): ' + statsLine(run.stderr.split('\n')));
-  figures.push('  browser, unpaced:                    ' + statsLine(r.stderr));
-
-  const at = firstDifference(nativeTrace, webTrace);
-  assert(at < 0, 'the traces part at line ' + (at + 1) + ':\n  native:  ' + nativeTrace[at] + '\n  browser: ' +
-                 webTrace[at] + '\n(both in ' + out + ')');
-
   const names = fs.readdirSync(path.join(dir, 'shots')).sort();
-  assert(names.length > 0 && names.join() === Object.keys(r.shots).sort().join(),
-         'the screenshots differ in name: ' + names.join(' ') + ' against ' + Object.keys(r.shots).sort().join(' '));
-  for (const name of names) {
-    const a = fs.readFileSync(path.join(dir, 'shots', name)), b = Buffer.from(r.shots[name], 'base64');
-    fs.writeFileSync(path.join(out, 'browser', 'shots', name), b);
-    if (!a.equals(b)) throw new Error('screenshot ' + name + ': ' + describePixelDifference(a, b));
+  // The browser: the page's script mode, on a server whose page has the finer
+  // clock for the timings; the program with WebAssembly SIMD (chromium has it)
+  // and the one for browsers without.
+  const origin = await serve(['--no-feeds', '--isolated']);
+  for (const [program, option] of [['brightvale-simd', ''], ['brightvale', '&simd=off']]) {
+    const page = await openPage(origin + '/?script=browser.script&feeds=off&parental-gate=on&seed=' + SEED +
+                                '&stats=1&draw-every-frame=1' + option);
+    const r = await scriptResult(page);
+    const loaded = await page.evaluate('window.brightvale.program');
+    await browser.send('Target.closeTarget', {targetId: page.targetId});
+    assert(loaded === program, 'the page loaded ' + loaded + ', not ' + program);
+    assert(r.status === 0, 'the browser run ended with status ' + r.status + ':\n' + r.stderr.join('\n'));
+    const webTrace = r.trace.trimEnd().split('\n');
+    const saved = path.join(out, program);
+    fs.mkdirSync(path.join(saved, 'shots'), {recursive: true});
+    fs.writeFileSync(path.join(saved, 'trace.jsonl'), r.trace);
+    figures.push(('  browser, unpaced, ' + program + ': ').padEnd(45) + statsLine(r.stderr));
+
+    const at = firstDifference(nativeTrace, webTrace);
+    assert(at < 0, program + ': the traces part at line ' + (at + 1) + ':\n  native:  ' + nativeTrace[at] +
+                   '\n  browser: ' + webTrace[at] + '\n(both in ' + out + ')');
+    assert(names.length > 0 && names.join() === Object.keys(r.shots).sort().join(),
+           program + ': the screenshots differ in name: ' + names.join(' ') + ' against ' +
+           Object.keys(r.shots).sort().join(' '));
+    for (const name of names) {
+      const a = fs.readFileSync(path.join(dir, 'shots', name)), b = Buffer.from(r.shots[name], 'base64');
+      fs.writeFileSync(path.join(saved, 'shots', name), b);
+      if (!a.equals(b)) throw new Error(program + ': screenshot ' + name + ': ' + describePixelDifference(a, b));
+    }
+    figures.push('  ' + program + ': the same trace (' + webTrace.length + ' events) and the same ' + names.length +
+                 ' screenshots');
   }
-  figures.push('same trace (' + webTrace.length + ' events) and the same ' + names.length + ' screenshots');
 }
 
 // Bytes as sent over the wire for a page load, by kind.
@@ -266,7 +273,7 @@ function watchTransfers(page) {
   page.on('Network.responseReceived', (p) => seen.set(p.requestId, new URL(p.response.url).pathname));
   page.on('Network.loadingFinished', (p) => {
     const where = seen.get(p.requestId) || '';
-    const kind = where.endsWith('.wasm') ? 'wasm' : where.endsWith('brightvale.js') ? 'script'
+    const kind = where.endsWith('.wasm') ? 'wasm' : /\/brightvale(-simd)?\.js$/.test(where) ? 'script'
                : where.startsWith('/pack/') ? 'pack' : where.startsWith('/fernlight_extra/') || where.startsWith('/pictures/')
                ? 'feeds' : 'page';
     sizes[kind] += p.encodedDataLength;

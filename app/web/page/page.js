@@ -32,6 +32,7 @@
     playing: false,  // the game has started (not a script run)
     gameEnded: false,
     result: null,  // a script's outcome: status, trace, screenshots
+    program: '',   // the program loaded: brightvale-simd or brightvale
   };
   window.brightvale = page;
 
@@ -456,8 +457,15 @@
   };
   page.printStats = function() { Module._bv_host_print_stats(); };
 
+  // The program: with WebAssembly SIMD where the browser has it (its pixel
+  // loops four pixels at a time), else the one every browser runs; both draw
+  // the same pixels. simd=off asks for the latter anyway.
+  var simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+                                  65, 0, 253, 15, 253, 98, 11]);  // () -> v128: i8x16.popcnt(i8x16.splat(0))
+  var simd = params.get('simd') !== 'off' && WebAssembly.validate(simdProbe);
+  page.program = simd ? 'brightvale-simd' : 'brightvale';
   var program = document.createElement('script');
-  program.src = 'brightvale.js';
-  program.onerror = function() { fail('brightvale.js is missing on the server'); };
+  program.src = page.program + '.js';
+  program.onerror = function() { fail(program.src + ' is missing on the server'); };
   document.body.appendChild(program);
 })();
