@@ -1,7 +1,10 @@
 #include "app/frame_stats.h"
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) || defined(__EMSCRIPTEN__)
 #include <malloc.h>
+#endif
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/heap.h>
 #endif
 #include <sys/resource.h>
 #include <time.h>
@@ -35,6 +38,9 @@ constexpr double kMiB = 1024.0 * 1024.0;
 }  // namespace
 
 size_t peakResidentBytes() {
+#if defined(__EMSCRIPTEN__)
+    return emscripten_get_heap_size();  // the WebAssembly memory, which grows and never shrinks
+#endif
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<size_t>(usage.ru_maxrss) * 1024;  // reported in KiB
@@ -64,6 +70,13 @@ void FrameStats::endFrame() {
 }
 
 void FrameStats::sampleMemory() {
+#if defined(__EMSCRIPTEN__)
+    // In the browser: malloc's blocks in use (peakResidentBytes gives the
+    // WebAssembly memory, which grows as they need and never shrinks).
+    const size_t page = 1;
+    const unsigned long resident = static_cast<unsigned long>(mallinfo().uordblks), shared = 0;
+    if (resident <= peak_.resident) return;
+#else
     FILE* f = fopen("/proc/self/statm", "r");
     if (!f) return;
     unsigned long size = 0, resident = 0, shared = 0;
@@ -71,10 +84,13 @@ void FrameStats::sampleMemory() {
     fclose(f);
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     if (!read || resident * page <= peak_.resident) return;
+#endif
     const auto& cache = engine::TextureCache::instance();
 #if defined(__GLIBC__)
     const struct mallinfo2 heap = mallinfo2();
     const size_t malloced = heap.uordblks + heap.hblkhd;
+#elif defined(__EMSCRIPTEN__)
+    const size_t malloced = static_cast<size_t>(mallinfo().uordblks);
 #else
     const size_t malloced = 0;  // not told
 #endif
@@ -84,8 +100,14 @@ void FrameStats::sampleMemory() {
     m.pictures = cache.getCachedBytes();
     m.decoding = cache.getPrefetchReservedBytes();
     m.frame = FrameRenderer::instance().framebuffer().byteSize();
+#if defined(__EMSCRIPTEN__)
+    // The browser build's pictures are all on the heap.
+    const size_t onHeap = m.frame + m.pictures + m.decoding;
+#else
     // Small pictures and the frame's pixels come from malloc too.
-    m.heapInUse = malloced - std::min(malloced, m.frame + cache.getSmallPictureBytes());
+    const size_t onHeap = m.frame + cache.getSmallPictureBytes();
+#endif
+    m.heapInUse = malloced - std::min(malloced, onHeap);
     peak_ = m;
 }
 

@@ -266,6 +266,62 @@ async function sameSessionEverywhere() {
   }
 }
 
+// The whole day drawn every frame, the pictures decoded ahead between frames
+// with the idle time a device four times slower than real time has (--pace 4,
+// as the native benchmarks play it): the same trace as the native run, and the
+// figures of both side by side (the longest frames, the screens that decoded
+// pictures not ready, the decodes against the pack's pictures, the memory).
+async function wholeDayDecodedAhead() {
+  const dir = path.join(out, 'day-native');
+  fs.mkdirSync(path.join(dir, 'shots'), {recursive: true});
+  const day = path.join(ROOT, 'tests', 'playthroughs', 'whole_day.script');
+  const run = spawnSync(native, ['--headless', '--script', day, '--trace', 'trace.jsonl', '--shots', 'shots',
+                                 '--writable', 'writable', '--seed', SEED, '--parental-gate', '--size', '960x640',
+                                 '--stats', '--draw-every-frame', '--pace', '4'],
+                        {cwd: dir, encoding: 'utf8', maxBuffer: 64 << 20, env: {...process.env, BV_QUIET: '1'}});
+  assert(!run.error && run.status === 0, 'the native run failed: ' + (run.error ? run.error.message : run.stderr));
+  const nativeTrace = fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8').trimEnd().split('\n');
+  const pictures = (function count(folder) {
+    return fs.readdirSync(folder, {withFileTypes: true}).reduce((n, e) => n + (e.isDirectory()
+      ? count(path.join(folder, e.name)) : e.name.endsWith('.png') ? 1 : 0), 0);
+  })(path.join(site, 'pack'));
+  const statsOf = (lines) => lines.filter((l) => l.startsWith('stats: ')).map((l) => '    ' + l);
+  figures.push('the whole day drawn every frame, decoded ahead (--pace 4; the pack holds ' + pictures +
+               ' pictures):', '  native headless, worker threads:', ...statsOf(run.stderr.split('\n')));
+
+  const origin = await serve(['--no-feeds', '--isolated']);
+  for (const [program, option] of [['brightvale-simd', ''], ['brightvale', '&simd=off']]) {
+    const page = await openPage(origin + '/?script=whole_day.script&feeds=off&parental-gate=on&seed=' + SEED +
+                                '&stats=1&draw-every-frame=1&pace=4' + option);
+    // The page answers nothing while the day plays (one call into the program).
+    const end = Date.now() + 600000;
+    for (;;) {
+      try {
+        if (await page.evaluate('!!(window.brightvale && window.brightvale.result)')) break;
+      } catch (e) {
+        if (!/no answer/.test(e.message) || Date.now() > end) throw e;
+      }
+      assert(Date.now() < end, 'the whole day did not end in the browser');
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    const r = await page.evaluate(`(function() {
+      var r = window.brightvale.result;
+      return {status: r.status, trace: r.trace, stderr: r.stderr, program: window.brightvale.program};
+    })()`);
+    await browser.send('Target.closeTarget', {targetId: page.targetId});
+    assert(r.program === program, 'the page loaded ' + r.program + ', not ' + program);
+    assert(r.status === 0, program + ': the day ended with status ' + r.status + ':\n' + r.stderr.join('\n'));
+    const webTrace = r.trace.trimEnd().split('\n');
+    const at = firstDifference(nativeTrace, webTrace);
+    fs.mkdirSync(path.join(out, 'day-' + program), {recursive: true});
+    fs.writeFileSync(path.join(out, 'day-' + program, 'trace.jsonl'), r.trace);
+    assert(at < 0, program + ': the traces part at line ' + (at + 1) + ':\n  native:  ' + nativeTrace[at] +
+                   '\n  browser: ' + webTrace[at]);
+    figures.push('  browser, ' + program + ', between frames (the same trace, ' + webTrace.length + ' events):',
+                 ...statsOf(r.stderr));
+  }
+}
+
 // Bytes as sent over the wire for a page load, by kind.
 function watchTransfers(page) {
   const seen = new Map();
@@ -571,6 +627,8 @@ try {
   browser = await Browser.launch();
   await check('the same session headless and in the browser writes the same trace and the same pixels',
               sameSessionEverywhere);
+  await check('the whole day decoded ahead between frames: the same trace as headless, and its figures',
+              wholeDayDecodedAhead);
   await check('played with real touches: the menu, the story skipped, scene 1, the exit dialog, the park\'s photo; ' +
               'the exit\'s yes and play again; hidden is the background', playedWithRealTouches);
   await check('the promotion feeds from the page\'s own origin', feedsFromTheOrigin);

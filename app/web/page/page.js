@@ -218,6 +218,10 @@
     var args = programArgs().concat(['--headless', '--script', '/scripts/' + script, '--trace', 'trace.jsonl', '--shots', 'shots',
                                      '--writable', SCRIPT_WRITABLE,
                                      '--size', SCRIPT_SIZE.width + 'x' + SCRIPT_SIZE.height]);
+    // pace=4: each frame leaves the work ahead the idle time of a device four
+    // times slower than real time, as the native benchmarks run the day.
+    var pace = params.get('pace');
+    if (pace && /^[0-9]{1,3}(\.[0-9]{1,3})?$/.test(pace)) args.push('--pace', pace);
     var started = performance.now();
     var status = Module.callMain(args);
     var result = {status: status, wallMs: performance.now() - started, trace: '', shots: {}, stderr: page.log};
