@@ -39,6 +39,15 @@ inline Pair scale2(Pair w, uint32_t f) {
 // a + b in each 32-bit half on its own, wrapping as a 32-bit pixel sum does.
 inline Pair add2(Pair a, Pair b) { return ((a & ~kTopBits) + (b & ~kTopBits)) ^ ((a ^ b) & kTopBits); }
 
+// One pixel over d, its four channels in the 16-bit lanes of a 64-bit word:
+// one multiply where blendPixel takes two, the same result.
+inline PixelWord blendWide(PixelWord d, PixelWord s) {
+    const uint32_t ia = 255 - (s >> 24);
+    Pair x = (static_cast<Pair>(d & 0x00FF00FFu) | static_cast<Pair>(d & 0xFF00FF00u) << 24) * ia + kHalfs;
+    x = ((x + ((x >> 8) & kLanes)) >> 8) & kLanes;
+    return s + (static_cast<PixelWord>(x) | static_cast<PixelWord>(x >> 24));
+}
+
 // What a draw multiplies its texels by, with the single factor of a modulation
 // whose four factors are equal (an opacity, the common case).
 struct Pen {
@@ -73,8 +82,14 @@ template <Mode mode>
         const uint32_t ia = 255 - (static_cast<uint32_t>(s) >> 24);
         return store2(dst, add2(s, scale2(load2(dst), ia)));
     }
-    put1<Mode::Blend>(dst, static_cast<PixelWord>(s), pen.mod);
-    put1<Mode::Blend>(dst + 1, static_cast<PixelWord>(s >> 32), pen.mod);
+    for (int k = 0; k < 2; ++k, s >>= 32) {
+        const auto p = static_cast<PixelWord>(s);
+        const uint32_t alpha = p >> 24;
+        if (alpha == 255)
+            dst[k] = p;
+        else if (alpha != 0)
+            dst[k] = blendWide(dst[k], p);
+    }
 }
 
 template <Mode mode>
@@ -174,10 +189,15 @@ void blendModulated(PixelWord* dst, const PixelWord* src, int n, Modulation mod)
 // A colour over a run (a fade, a shade): its alpha's complement, and the
 // colour as a pair, are the same for every pixel.
 void blendColor(PixelWord* dst, PixelWord color, int n) {
-    const uint32_t ia = 255 - (color >> 24);
+    const uint32_t a = color >> 24, ia = 255 - a;
     const Pair s = pairOf(color, color);
     int i = 0;
-    for (; i + 2 <= n; i += 2) store2(dst + i, add2(s, scale2(load2(dst + i), ia)));
+    // A true premultiplied colour (no channel above its alpha) plus what shows
+    // through (at most 255 - alpha a channel) never carries out of a byte.
+    if ((color & 0xFF) <= a && ((color >> 8) & 0xFF) <= a && ((color >> 16) & 0xFF) <= a)
+        for (; i + 2 <= n; i += 2) store2(dst + i, s + scale2(load2(dst + i), ia));
+    else
+        for (; i + 2 <= n; i += 2) store2(dst + i, add2(s, scale2(load2(dst + i), ia)));
     if (i < n) dst[i] = blendPixel(dst[i], color);
 }
 

@@ -31,7 +31,7 @@ struct Noise {
 };
 
 // A texture of noise: alpha opaque, clear, or in between, as kind says.
-enum class Alpha { Opaque, Mixed, SoftDisc };
+enum class Alpha { Opaque, Mixed, SoftDisc, Flat };
 
 engine::RefPtr<engine::Texture> texture(int w, int h, Alpha alpha, uint32_t seed) {
     engine::Image img;
@@ -50,6 +50,9 @@ engine::RefPtr<engine::Texture> texture(int w, int h, Alpha alpha, uint32_t seed
                     break;
                 case Alpha::Mixed:
                     p[3] = r < 64 ? 0 : r < 128 ? 255 : r;  // clear and opaque runs among the rest
+                    break;
+                case Alpha::Flat:
+                    p[3] = 128;  // one see-through alpha throughout, as a shade picture
                     break;
                 case Alpha::SoftDisc: {
                     const double d = std::hypot(x - w / 2.0 + 0.5, y - h / 2.0 + 0.5) / (w / 2.0);
@@ -105,6 +108,14 @@ std::vector<Case> makeCases() {
                   engine::Modulation::of({255, 255, 255}, 0.35f));
         drawWhole(fb, *texture(33, 27, Alpha::SoftDisc, 13), place(0.75f, 1.0f, 0, 3, 40),
                   engine::Modulation::of({10, 240, 130}, 1.0f));
+    });
+    add("one see-through alpha throughout: blended, scaled, faded, tinted", [](engine::Framebuffer& fb) {
+        drawWhole(fb, *texture(43, 31, Alpha::Flat, 18), place(1, 1, 0, 1, 2));
+        drawWhole(fb, *texture(21, 19, Alpha::Flat, 19), place(1.7f, 1.3f, 0, 45, 3));
+        drawWhole(fb, *texture(40, 30, Alpha::Flat, 20), place(1, 1, 0, 30, 38),
+                  engine::Modulation::of({255, 255, 255}, 0.5f));
+        drawWhole(fb, *texture(40, 30, Alpha::Flat, 21), place(1, 1, 0, 55, 30),
+                  engine::Modulation::of({90, 200, 30}, 0.7f));
     });
     add("clipped at every edge", [](engine::Framebuffer& fb) {
         drawWhole(fb, *texture(130, 100, Alpha::Mixed, 14), place(1, 1, 0, -17, -13));
