@@ -12,10 +12,11 @@
 #   make web-serve  serves build/web on 127.0.0.1 and prints the address (WEB_SERVE_ARGS: scripts/web-serve --help)
 #   make web-test   the browser build played in headless chromium, against the headless driver (tests/web)
 #   make web-bench  the browser's settings store: local storage against SQLite
+#   make web-raster-bench  the pixel loops of the browser's two programs (plain, WebAssembly SIMD) in Node.js
 #   make tsan     ThreadSanitizer: every playthrough (3 seeds), the monkey and BV_SOAK_MINUTES of window soak (scripts/tsan)
 #   make kill-test  BV_KILLS (default 1000) kills of the game at random moments, the writable folder checked after each
 .PHONY: play test bench package build-release build-program build-dev build-tsan clean format tidy monkey fuzz jni-load \
-  pack-names window-soak web web-serve web-test web-bench tsan kill-test
+  pack-names window-soak web web-serve web-test web-bench web-raster-bench tsan kill-test
 
 build-release:
 	cmake --preset release >/dev/null
@@ -89,6 +90,13 @@ web-bench: web
 	cmake --preset web -B build/wasm-sqlite -DBV_WEB_SETTINGS=sqlite -DBV_WEB_OUT=$(CURDIR)/build/wasm-sqlite/site >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build build/wasm-sqlite --target settings_bench
 	node bench/web/run.mjs build/wasm/bench build/wasm-sqlite/bench
+
+# The pixel loops of both browser programs on the same draws (bench/web/raster_bench.cpp);
+# bench/raster_loops_bench.cpp (make bench) times the native loops on them.
+web-raster-bench: web
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web --target raster_bench_plain raster_bench_simd
+	node build/wasm/bench/raster_bench_plain.js
+	node build/wasm/bench/raster_bench_simd.js
 
 web-serve: web
 	./scripts/web-serve $(WEB_SERVE_ARGS)

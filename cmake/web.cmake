@@ -145,6 +145,20 @@ target_link_options(settings_bench PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROW
 add_custom_command(TARGET settings_bench POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web/index.html ${CMAKE_BINARY_DIR}/bench/)
 
+# The pixel loops' bench (bench/web/raster_bench.cpp; make web-raster-bench),
+# in Node.js with the host's files: each program's loops on the same draws.
+foreach(variant plain simd)
+  add_executable(raster_bench_${variant} EXCLUDE_FROM_ALL bench/web/raster_bench.cpp)
+  target_link_libraries(raster_bench_${variant} PRIVATE bv_engine bv_raster_${variant})
+  target_compile_definitions(raster_bench_${variant} PRIVATE BV_BENCH_PACK="${BV_ASSETS_DIR}")
+  set_target_properties(raster_bench_${variant} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # Compiled at once from the file: this emscripten's asynchronous path takes
+  # the Node.js of these machines for a browser (it has fetch) and fails.
+  target_link_options(raster_bench_${variant} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+                      -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+  add_dependencies(raster_bench_${variant} assets)
+endforeach()
+
 # The site: the page beside the program, the pack, and the playthrough
 # scripts a test page can run (?script=), each also gzip-compressed for
 # servers that send files compressed as they are (docs/web.md).
