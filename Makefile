@@ -110,10 +110,17 @@ web-test: web
 format:
 	find engine game platform app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
-# clang-tidy with the checks in .clang-tidy over every source the dev build compiles.
+# clang-tidy with the checks in .clang-tidy over every source the dev build compiles, then, once
+# make web has built, over the browser build's own files with emscripten's target and headers.
+WEB_ONLY = -e '_web\.cpp$$' -e '^app/web/' -e '^platform/web/' -e '^bench/web/'
 tidy: build-dev
 	git ls-files 'engine/*.cpp' 'game/*.cpp' 'app/*.cpp' 'platform/*.cpp' 'tests/*.cpp' | grep -v '^tests/fuzz/project/' \
-	  | xargs -P "$$(nproc)" -n 4 clang-tidy -p build/dev --quiet
+	  | grep -v $(WEB_ONLY) | xargs -P "$$(nproc)" -n 4 clang-tidy -p build/dev --quiet
+	@if [ -f build/wasm/compile_commands.json ]; then \
+	  git ls-files 'engine/*.cpp' 'app/*.cpp' 'platform/*.cpp' 'bench/*.cpp' | grep $(WEB_ONLY) \
+	    | xargs -P "$$(nproc)" -n 2 clang-tidy -p build/wasm --quiet \
+	        $$(em++ --cflags | xargs -n 1 printf -- '--extra-arg-before=%s '); \
+	else echo "tidy: the browser build's own files skipped (make web first)"; fi
 
 clean:
 	rm -rf build
