@@ -7,8 +7,10 @@
 // more than one core. Reports what --stats prints: game time against wall
 // time, the longest frame on the wall clock and on the main thread's core,
 // frames over 8 ms, the screens whose first frame decoded pictures not ready,
-// what was decoded where against the pack's pictures, and the peak resident
-// memory with what it was made of.
+// what was decoded where against the pack's pictures, and what the peak
+// resident memory was made of. The peak itself is the process's whole life's,
+// ending included, as wait4 reports it; beside it the peak --stats saw when it
+// printed, which the ending must not pass.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -55,7 +57,8 @@ size_t picturesIn(const std::string& pack) {
 
 struct Run {
     bool ok = false;
-    double wall = 0;  // process start to exit
+    double wall = 0;          // process start to exit
+    double peakResident = 0;  // MiB, the process's highest resident set
     std::vector<std::string> stats;
 };
 
@@ -106,6 +109,9 @@ Run play(const std::string& pack, bool everyFrame, bool prefetch) {
     wait4(pid, &status, 0, &usage);
     r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // In KiB. It counts this process's resident set at the fork as well (a
+    // few MiB), far below the program's own.
+    r.peakResident = static_cast<double>(usage.ru_maxrss) / 1024;
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);)
         if (line.rfind("stats: ", 0) == 0) r.stats.push_back(line);
@@ -187,7 +193,8 @@ void BM_WholeDay(benchmark::State& state, bool paintedPack, bool everyFrame, boo
     state.counters["unused_ahead"] = ahead[3];
     state.counters["decoded_again"] = ahead[5];
     state.counters["pack_pictures"] = static_cast<double>(picturesIn(pack));
-    state.counters["peak_rss_MiB"] = memory[0];
+    state.counters["peak_rss_MiB"] = last.peakResident;
+    state.counters["peak_rss_at_stats_MiB"] = memory[0];
     state.counters["rss_code_MiB"] = memory[2];
     state.counters["rss_pictures_MiB"] = memory[3];
     state.counters["rss_frame_MiB"] = memory[5];
