@@ -11,12 +11,13 @@
 #   make web      the browser build into build/web (installs emscripten and chromium first: scripts/install-deps-web)
 #   make web-serve  serves build/web on 127.0.0.1 and prints the address (WEB_SERVE_ARGS: scripts/web-serve --help)
 #   make web-test   the browser build played in headless chromium, against the headless driver (tests/web)
+#   make web-day    the whole day in the browser decoded ahead between frames, against the native run, with its figures
 #   make web-bench  the browser's settings store: local storage against SQLite
 #   make web-raster-bench  the pixel loops of the browser's two programs (plain, WebAssembly SIMD) in Node.js
 #   make tsan     ThreadSanitizer: every playthrough (3 seeds), the monkey and BV_SOAK_MINUTES of window soak (scripts/tsan)
 #   make kill-test  BV_KILLS (default 1000) kills of the game at random moments, the writable folder checked after each
 .PHONY: play test bench package build-release build-program build-dev build-tsan clean format tidy monkey fuzz jni-load \
-  pack-names window-soak web web-serve web-test web-bench web-raster-bench tsan kill-test
+  pack-names window-soak web web-serve web-test web-day web-bench web-raster-bench tsan kill-test
 
 build-release:
 	cmake --preset release >/dev/null
@@ -106,6 +107,11 @@ WEB_TEST_NATIVE ?= build/release/brightvale
 web-test: web
 	@test -x $(WEB_TEST_NATIVE) || $(MAKE) build-program
 	node tests/web/browser_test.mjs --native $(WEB_TEST_NATIVE)
+
+# The whole day in the browser, decoded ahead between frames, against the native run: its trace and figures.
+web-day: web
+	@test -x $(WEB_TEST_NATIVE) || $(MAKE) build-program
+	node tests/web/browser_test.mjs --native $(WEB_TEST_NATIVE) --only 'the whole day' --out build/web-day
 
 format:
 	find engine game platform app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

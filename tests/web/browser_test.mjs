@@ -4,6 +4,10 @@
 //
 //   node tests/web/browser_test.mjs --native BRIGHTVALE [--site build/web] [--out build/web-test] [--only WORDS]
 //
+// --only runs the checks whose names hold WORDS. The whole day decoded ahead
+// between frames (its trace against the native run's, and the browser's figures
+// for it: two minutes on two cores) runs only when --only names it (make web-day).
+//
 // - The same session (tests/playthroughs/browser.script) run unpaced by the
 //   native headless driver and in the browser writes the same trace, event for
 //   event, and the same screenshots, byte for byte (no feed server: each feed
@@ -69,8 +73,8 @@ function assert(ok, what) {
   if (!ok) throw new Error(what);
 }
 
-async function check(name, fn) {
-  if (args.only && !name.includes(args.only)) return;
+async function check(name, fn, {long = false} = {}) {
+  if (args.only ? !name.includes(args.only) : long) return;
   const started = Date.now();
   try {
     await fn();
@@ -628,7 +632,7 @@ try {
   await check('the same session headless and in the browser writes the same trace and the same pixels',
               sameSessionEverywhere);
   await check('the whole day decoded ahead between frames: the same trace as headless, and its figures',
-              wholeDayDecodedAhead);
+              wholeDayDecodedAhead, {long: true});
   await check('played with real touches: the menu, the story skipped, scene 1, the exit dialog, the park\'s photo; ' +
               'the exit\'s yes and play again; hidden is the background', playedWithRealTouches);
   await check('the promotion feeds from the page\'s own origin', feedsFromTheOrigin);
