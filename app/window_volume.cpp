@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <utility>
 
 #include "engine/graphics/framebuffer.h"
+#include "engine/storage/temporary_file.h"
 #include "platform/desktop/paint.h"
 
 namespace bv {
@@ -80,17 +82,12 @@ std::string WindowVolume::label() const {
 
 void WindowVolume::save() const {
     if (path_.empty()) return;
-    // Written aside and renamed over the old one, so that a kill leaves one or the other whole.
-    const std::string aside = path_ + ".new";
-    {
-        std::ofstream out(aside, std::ios::trunc);
-        out << "volume " << level_ << "\nmuted " << (muted_ ? 1 : 0) << "\n";
-        if (!out.flush()) {
-            std::remove(aside.c_str());
-            return;
-        }
-    }
-    if (std::rename(aside.c_str(), path_.c_str()) != 0) std::remove(aside.c_str());
+    // Put in place whole, so that a kill leaves the old setting or the new one
+    // (and its temporary file is swept at the next launch).
+    engine::TemporaryFile out(path_);
+    if (!out.ok()) return;
+    std::string error;
+    if (fprintf(out.stream(), "volume %d\nmuted %d\n", level_, muted_ ? 1 : 0) > 0) out.commit(error);
 }
 
 void WindowVolume::paint(engine::Framebuffer& fb) const {
