@@ -126,6 +126,11 @@ bool parsePackNames(const std::string& text, PackNames& out, std::string& error,
         for (std::string screen; std::getline(list, screen, ',');) {
             const bool built = !screen.empty() && screen.back() == '*';
             if (built) screen.pop_back();
+            // A name with a * of its own would be read back as another name with the mark.
+            if (screen.find('*') != std::string::npos) {
+                error = "line " + std::to_string(number) + ": a screen is <name> or <name>*, with no other *";
+                return false;
+            }
             if (built && building) (*building)[name].insert(screen);
             screens.insert(screen);
         }

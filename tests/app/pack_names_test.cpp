@@ -74,6 +74,7 @@ TEST(PackNames, ALineThatIsNotANameIsRefusedWithItsNumber) {
         {"picture\ta.png\tMainMenu\n", "line 1: not <kind> TAB <name> TAB <screens>"},
         {"sound\t\tMainMenu\n", "line 1: not <kind> TAB <name> TAB <screens>"},
         {"\nnode\tGirl1/Main\tMainMenu\n", "line 2: a node is named <file>:<name>"},
+        {"image\ta.png\tMainMenu,Story**\n", "line 1: a screen is <name> or <name>*, with no other *"},
     };
     for (const auto& c : cases) {
         bv::PackNames names;
