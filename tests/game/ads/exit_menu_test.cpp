@@ -108,6 +108,18 @@ TEST_F(ExitMenuTest, BackKeyOpensAndClosesTheDialogWithTouchesLocked) {
     EXPECT_NEAR(unlocks[0] - out->t, 0.5, 1.0 / 30 + 1e-6);
 }
 
+// A desktop keyboard's Backspace is the back key too; another key is not.
+TEST_F(ExitMenuTest, BackspaceOpensAndClosesTheDialogAndOtherKeysDoNot) {
+    build();
+    game.driver().pressKey(KeyCode::Enter);
+    EXPECT_FALSE(overlay->isShown());
+    game.driver().pressKey(KeyCode::Backspace);
+    EXPECT_TRUE(overlay->isShown());
+    game.advance(1.0);
+    game.driver().pressKey(KeyCode::Backspace);
+    EXPECT_FALSE(overlay->isShown());
+}
+
 TEST_F(ExitMenuTest, NoAndASecondBackLeaveTheGameUntouched) {
     build();
     size_t mark = game.mark();
